@@ -1,0 +1,35 @@
+// Headless mode: the same kit with no window and no audio output, a virtual
+// clock and scripted input. Used by porukane-headless and the tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kit::headless {
+
+// Must be called before start(). Seeds the random numbers with seed.
+void enable(uint32_t seed);
+bool enabled();
+
+// Called inside every waitFrame, after the virtual clock has moved: the
+// runner sets the input of the coming frame, takes screenshots, traces.
+void setFrameHook(std::function<void()> hook);
+
+// Scripted input for the coming frames: pad bits as padState() reports
+// them, and whether Escape is held.
+void setInput(int padBits, bool escape);
+// The next processMessages() reports the window closed.
+void requestClose();
+
+// The picture shown by the last flip, 640x480 pixels 0x00RRGGBB, row by row.
+const uint32_t* shownPicture();
+// Writes the shown picture as PNG to a native path; true on success.
+bool saveShownPicture(const std::string& nativePngPath);
+
+// File names (without folder) of the sound effects started since the last
+// call, in order of playing.
+std::vector<std::string> takeStartedSounds();
+
+} // namespace kit::headless

@@ -1,0 +1,24 @@
+// Sound effects and music.
+#pragma once
+
+namespace kit {
+
+enum class SoundLoad { Decoded, Streamed };
+enum class Play { Wait, Background, Loop };
+
+// How later loadSound calls keep their data.
+void setSoundLoadMode(SoundLoad mode);
+// Loads a WAV, MP3 or OGG with `voices` simultaneous voices (a play beyond
+// them restarts the oldest). Returns a handle > 0, or -1 on failure.
+int loadSound(const char* sjisPath, int voices);
+// Plays from the start. Wait blocks until the sound ends (processing window
+// events; ends early when the window is closed).
+void playSound(int sound, Play how);
+void stopSound(int sound);
+int soundPlaying(int sound); // 1 while any voice of it plays
+void deleteSound(int sound);
+void setSoundVolume(int sound, int volume); // 0..255
+// Plays a file without keeping a handle.
+void playSoundFile(const char* sjisPath, Play how);
+
+} // namespace kit

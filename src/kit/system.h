@@ -1,0 +1,84 @@
+// System services of the kit: start-up, window messages, clock, waits,
+// random numbers, file reading and writing, profile (INI) files and paths.
+// Every text handed to the kit is Shift-JIS, as the game keeps it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kit {
+
+// ---- lifecycle -----------------------------------------------------------
+// Settings take effect at start().
+void setWindowTitle(const char* sjisTitle);
+void setWindowMode(bool windowed);    // false = full screen
+void setNoAccelerator(bool software); // true = software presentation only
+
+// Starts SDL, the window (or the headless stand-ins), audio and the font
+// engine. Returns 0 on success, -1 on failure (a line on stderr says why).
+int start();
+void shutdown();
+
+// Processes pending window events. Returns 0 normally, -1 once the window
+// has been closed or the program was told to end (stays -1 afterwards).
+int processMessages();
+
+// ---- time ------------------------------------------------------------------
+// Milliseconds since start (64-bit: never wraps). In headless mode this is
+// the virtual clock.
+int64_t clockMs();
+// Waits ms milliseconds while processing window events; returns early when
+// the window is closed. Headless: advances the virtual clock at once.
+void waitMs(int ms);
+// Frame pacing: returns once clockMs() >= deadline. Sleeps until shortly
+// before the deadline and spins the rest, so frames keep an exact cadence
+// without burning a core. Returns at once when the deadline has passed.
+// Headless: sets the virtual clock to the deadline (if later) and counts a
+// frame (the headless frame hook runs here).
+void waitFrame(int64_t deadline);
+
+// ---- random ----------------------------------------------------------------
+void seedRandom(uint32_t seed);
+int random(int n); // uniform 0..n inclusive; n < 0 gives 0
+
+// ---- files (paths are the game's Windows-style Shift-JIS paths) -------------
+// Turns "C:\game\map\x.map"-style Shift-JIS text into a native UTF-8 path:
+// a backslash becomes '/' unless it is the trail byte of a double-byte
+// character; then Shift-JIS (CP932) is converted to UTF-8.
+std::string nativePath(const char* sjisPath);
+// The process's working directory as Shift-JIS text (any length).
+std::string currentDirectory();
+// 1 for an existing regular file that can be opened for reading, else 0.
+int fileIsRegular(const char* sjisPath);
+
+// Read handles: > 0 on success, 0 on failure. Operations on 0 or a closed
+// handle do nothing and report failure / end of file.
+int fileOpen(const char* sjisPath);
+// Reads up to size bytes; returns the number read (0 at end or on error).
+size_t fileRead(int handle, void* buffer, size_t size);
+// Reads one line (without its CR LF or LF) into line. Returns false when the
+// file was already at its end (line is then empty).
+bool fileReadLine(int handle, std::string& line);
+int fileEof(int handle); // 1 when nothing is left to read
+void fileClose(int handle);
+
+// Writes data to path as a whole: into a temporary file beside it, flushed
+// to disk, then renamed over the old file. On any failure the old file is
+// kept, the temporary removed, and false returned.
+bool writeFileAtomic(const char* sjisPath, const void* data, size_t size);
+// Creates a directory (one level) when missing; true when it exists after.
+bool makeDirectory(const char* sjisPath);
+
+// ---- profile (INI) files, with the semantics of the Windows functions -------
+// Section and key names are matched ASCII-case-insensitively on their
+// Shift-JIS bytes, surrounding blanks ignored. Returns the number of bytes
+// copied into out (at most size-1, always terminated).
+int profileReadString(const char* section, const char* key, const char* defaultValue, char* out, int size,
+                      const char* sjisFilePath);
+// Writes key=value in section, creating file, section and key as needed,
+// keeping every other line; CRLF lines; replaces the file through a
+// temporary file and a rename. Returns true on success.
+bool profileWriteString(const char* section, const char* key, const char* value, const char* sjisFilePath);
+
+} // namespace kit

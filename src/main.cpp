@@ -1,0 +1,3 @@
+#include "frame/startup.h"
+
+int main() { return runGame(); }
