@@ -5,6 +5,8 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kit::detail {
 
@@ -19,6 +21,9 @@ pixman_image_t* backBuffer();
 // Composes a premultiplied a8r8g8b8 image at (x, y) into the back buffer
 // with the current blend mode (used for text).
 void composeToScreen(pixman_image_t* premultiplied, int x, int y);
+// The back buffer and image store alone (videoStart calls it; no window).
+bool screenStart();
+void screenShutdown();
 
 // ---- system side (system.cpp) ----------------------------------------------
 bool headlessActive();
@@ -26,5 +31,42 @@ bool headlessActive();
 void headlessStoreShown(const uint32_t* pixels, int strideBytes);
 // Records an effect start for the headless trace (file name, no folder).
 void noteSoundStarted(const char* fileName);
+
+// Polls every pending SDL event: hands each to the picture side, the input
+// side, and notes a close request. Safe to call before start().
+void pumpEvents();
+// True once the window was closed or the program was told to end.
+bool quitSignalled();
+
+// Headless stand-ins for the virtual clock and the scripted input.
+int64_t headlessClock();
+void headlessAdvanceClock(int64_t ms);
+int headlessPadBits();
+bool headlessEscape();
+// True once (and clears) when the runner asked for the window to close.
+bool headlessTakeCloseRequest();
+// Seed given to headless::enable().
+uint32_t headlessSeed();
+void headlessRunFrameHook();
+
+// ---- encodings (paths.cpp) ---------------------------------------------------
+// Shift-JIS (CP932) to UTF-8; an invalid or cut-off byte becomes U+FFFD.
+std::string sjisToUtf8(std::string_view sjis);
+// UTF-8 to Shift-JIS; a character CP932 cannot hold becomes '?'.
+std::string utf8ToSjis(std::string_view utf8);
+
+// ---- the other services' start and stop -------------------------------------
+void inputStart();
+void inputShutdown();
+void inputHandleEvent(const SDL_Event& event);
+// Opens the mixer (for decoding only in headless mode). False when no audio
+// output exists; the game then runs silent.
+bool soundStart(bool headless);
+void soundShutdown();
+// Frees the sounds played through playSoundFile that have finished.
+void soundCollectFinished();
+// Finds the Japanese font; false (with the reason on stderr) when none exists.
+bool textStart();
+void textShutdown();
 
 } // namespace kit::detail

@@ -10,7 +10,9 @@ constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 
 using Color = uint32_t; // 0x00RRGGBB
-constexpr Color rgb(int r, int g, int b) { return (Color(r & 255) << 16) | (Color(g & 255) << 8) | Color(b & 255); }
+constexpr Color rgb(int r, int g, int b) {
+    return (Color(r & 255) << 16) | (Color(g & 255) << 8) | Color(b & 255);
+}
 
 // ---- images ----------------------------------------------------------------
 // Handles are ints > 0; -1 means a failed load. Drawing, sizing or deleting
@@ -34,7 +36,8 @@ void captureScreen(int x1, int y1, int x2, int y2, int image);
 void clearScreen(); // black, ignores blend mode
 void drawImage(int x, int y, int image, bool transparent);
 void drawImageMirrored(int x, int y, int image, bool transparent);
-// Stretched into (x1, y1)-(x2, y2), x2 and y2 exclusive.
+// Stretched into (x1, y1)-(x2, y2), x2 and y2 exclusive. A rectangle given
+// right to left (or bottom to top) shows the image flipped that way.
 void drawImageStretched(int x1, int y1, int x2, int y2, int image, bool transparent);
 // The part (srcX, srcY, w, h) of image drawn at (x, y); the source rectangle
 // is clipped to the image.

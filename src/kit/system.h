@@ -47,6 +47,9 @@ int random(int n); // uniform 0..n inclusive; n < 0 gives 0
 // a backslash becomes '/' unless it is the trail byte of a double-byte
 // character; then Shift-JIS (CP932) is converted to UTF-8.
 std::string nativePath(const char* sjisPath);
+// Shift-JIS text as UTF-8, backslashes kept (for tools and logs); an
+// invalid byte becomes U+FFFD.
+std::string utf8FromSjis(const char* sjisText);
 // The process's working directory as Shift-JIS text (any length).
 std::string currentDirectory();
 // 1 for an existing regular file that can be opened for reading, else 0.

@@ -1,0 +1,143 @@
+// File reading by handle, whole-file atomic writes and directories.
+#include "kit/system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+
+namespace kit {
+namespace {
+
+struct OpenFiles {
+    std::map<int, FILE*> byHandle;
+    int lastHandle = 0; // handles are never reused
+};
+
+OpenFiles& openFiles() {
+    static OpenFiles files;
+    return files;
+}
+
+FILE* fileFor(int handle) {
+    auto& files = openFiles().byHandle;
+    auto found = files.find(handle);
+    return found == files.end() ? nullptr : found->second;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// So the rename itself survives a power loss.
+void syncDirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
+int fileIsRegular(const char* sjisPath) {
+    int fd = open(nativePath(sjisPath).c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    struct stat info {};
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    return regular ? 1 : 0;
+}
+
+int fileOpen(const char* sjisPath) {
+    if (sjisPath == nullptr) return 0;
+    std::string path = nativePath(sjisPath);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return 0;
+    OpenFiles& files = openFiles();
+    int handle = ++files.lastHandle;
+    files.byHandle[handle] = file;
+    return handle;
+}
+
+size_t fileRead(int handle, void* buffer, size_t size) {
+    FILE* file = fileFor(handle);
+    if (file == nullptr || buffer == nullptr) return 0;
+    return std::fread(buffer, 1, size, file);
+}
+
+bool fileReadLine(int handle, std::string& line) {
+    line.clear();
+    FILE* file = fileFor(handle);
+    if (file == nullptr) return false;
+    int c = std::getc(file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        line.push_back(static_cast<char>(c));
+        c = std::getc(file);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+int fileEof(int handle) {
+    FILE* file = fileFor(handle);
+    if (file == nullptr) return 1;
+    int c = std::getc(file);
+    if (c == EOF) return 1;
+    std::ungetc(c, file);
+    return 0;
+}
+
+void fileClose(int handle) {
+    auto& files = openFiles().byHandle;
+    auto found = files.find(handle);
+    if (found == files.end()) return;
+    std::fclose(found->second);
+    files.erase(found);
+}
+
+bool writeFileAtomic(const char* sjisPath, const void* data, size_t size) {
+    if (sjisPath == nullptr || (data == nullptr && size > 0)) return false;
+    std::string target = nativePath(sjisPath);
+    std::string temporary = target + ".tmp-XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data, size) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    // mkstemp makes the file private; a profile or save is an ordinary file.
+    ok = ok && chmod(temporary.c_str(), 0644) == 0;
+    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    syncDirectoryOf(target);
+    return true;
+}
+
+bool makeDirectory(const char* sjisPath) {
+    if (sjisPath == nullptr) return false;
+    std::string path = nativePath(sjisPath);
+    mkdir(path.c_str(), 0755);
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace kit

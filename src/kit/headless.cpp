@@ -1,0 +1,137 @@
+// Headless mode: the virtual clock, the scripted input, the shown picture and
+// the list of started effects that the runner and the tests read.
+#include "kit/headless.h"
+
+#include "kit/internal.h"
+#include "kit/screen.h"
+#include "kit/system.h"
+
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace kit {
+namespace {
+
+struct HeadlessState {
+    bool enabled = false;
+    uint32_t seed = 0;
+    int64_t clock = 0;
+    std::function<void()> frameHook;
+    int padBits = 0;
+    bool escape = false;
+    bool closeRequested = false;
+    std::vector<uint32_t> shown = std::vector<uint32_t>(screenWidth * screenHeight, 0);
+    std::vector<std::string> startedSounds;
+};
+
+HeadlessState& state() {
+    static HeadlessState headless;
+    return headless;
+}
+
+} // namespace
+
+namespace headless {
+
+void enable(uint32_t seed) {
+    HeadlessState& headless = state();
+    headless.enabled = true;
+    headless.seed = seed;
+    headless.clock = 0;
+    seedRandom(seed);
+}
+
+bool enabled() {
+    return state().enabled;
+}
+
+void setFrameHook(std::function<void()> hook) {
+    state().frameHook = std::move(hook);
+}
+
+void setInput(int padBits, bool escape) {
+    state().padBits = padBits;
+    state().escape = escape;
+}
+
+void requestClose() {
+    state().closeRequested = true;
+}
+
+const uint32_t* shownPicture() {
+    return state().shown.data();
+}
+
+bool saveShownPicture(const std::string& nativePngPath) {
+    std::vector<uint32_t>& shown = state().shown;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), screenWidth, screenHeight, 32,
+                                                              screenWidth * 4, SDL_PIXELFORMAT_RGB888);
+    if (surface == nullptr) return false;
+    bool saved = IMG_SavePNG(surface, nativePngPath.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+std::vector<std::string> takeStartedSounds() {
+    std::vector<std::string> started;
+    started.swap(state().startedSounds);
+    return started;
+}
+
+} // namespace headless
+
+namespace detail {
+
+bool headlessActive() {
+    return state().enabled;
+}
+
+void headlessStoreShown(const uint32_t* pixels, int strideBytes) {
+    if (pixels == nullptr) return;
+    std::vector<uint32_t>& shown = state().shown;
+    const auto* row = reinterpret_cast<const unsigned char*>(pixels);
+    for (int y = 0; y < screenHeight; ++y, row += strideBytes) {
+        const auto* source = reinterpret_cast<const uint32_t*>(row);
+        uint32_t* target = shown.data() + y * screenWidth;
+        for (int x = 0; x < screenWidth; ++x) target[x] = source[x] & 0x00FFFFFFu;
+    }
+}
+
+void noteSoundStarted(const char* fileName) {
+    if (state().enabled && fileName != nullptr) state().startedSounds.emplace_back(fileName);
+}
+
+int64_t headlessClock() {
+    return state().clock;
+}
+
+void headlessAdvanceClock(int64_t ms) {
+    if (ms > 0) state().clock += ms;
+}
+
+int headlessPadBits() {
+    return state().padBits;
+}
+bool headlessEscape() {
+    return state().escape;
+}
+
+bool headlessTakeCloseRequest() {
+    bool requested = state().closeRequested;
+    state().closeRequested = false;
+    return requested;
+}
+
+uint32_t headlessSeed() {
+    return state().seed;
+}
+
+void headlessRunFrameHook() {
+    // A copy, so a hook may replace itself.
+    std::function<void()> hook = state().frameHook;
+    if (hook) hook();
+}
+
+} // namespace detail
+} // namespace kit

@@ -1,0 +1,699 @@
+// Images and drawing: every picture is composed on the CPU into one 640x480
+// back buffer with pixman. Each image keeps two pixman pictures over its
+// pixels: an opaque one for draws without transparency and a premultiplied
+// one in which the colour key (pure green) has alpha 0. Rotated draws are
+// sampled by the kit itself (see "turned draws" below); nothing allocates
+// per draw.
+#include "kit/screen.h"
+#include "kit/internal.h"
+#include "kit/system.h"
+
+#include <SDL_image.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+namespace kit {
+namespace {
+
+constexpr uint32_t colorKey = 0x00FF00;
+constexpr uint32_t rgbMask = 0xFFFFFF;
+constexpr uint32_t opaqueAlpha = 0xFF000000;
+// Scales outside this range cannot be drawn sensibly (and would overflow
+// pixman's 16.16 fixed-point transforms).
+constexpr double smallestScale = 1.0 / 1024.0;
+constexpr double largestScale = 1024.0;
+
+struct Image {
+    pixman_image_t* opaque = nullptr; // x8r8g8b8
+    pixman_image_t* keyed = nullptr;  // a8r8g8b8 premultiplied, colour key transparent
+    // The same pixels again for mirrored, stretched and turned draws. They
+    // keep a transform set for good: pixman allocates whenever a picture
+    // goes from no transform to one, and no draw may allocate.
+    pixman_image_t* turnedOpaque = nullptr;
+    pixman_image_t* turnedKeyed = nullptr;
+    // Sheet frames look into the sheet's pixels; they hold the sheet alive.
+    pixman_image_t* sheetOpaque = nullptr;
+    pixman_image_t* sheetKeyed = nullptr;
+    int width = 0;
+    int height = 0;
+    // The opaque pixels changed (a screen capture) since the keyed copy was made.
+    bool keyedStale = false;
+};
+
+struct ImageStore {
+    std::unordered_map<int, Image> images;
+    int lastHandle = 0;
+};
+
+struct BlendState {
+    Blend mode = Blend::None;
+    int value = 255;
+};
+
+struct Canvas {
+    pixman_image_t* back = nullptr;
+    // One solid alpha mask per opacity, made once, so no draw allocates.
+    std::array<pixman_image_t*, 256> opacityMasks{};
+    // A 1x1 repeating picture pixman treats as a solid colour (boxes).
+    pixman_image_t* boxColor = nullptr;
+    uint32_t* boxPixel = nullptr;
+};
+
+ImageStore store;
+BlendState blend;
+Canvas canvas;
+
+uint32_t* pixelRow(pixman_image_t* picture, int y) {
+    return pixman_image_get_data(picture) + y * (pixman_image_get_stride(picture) / 4);
+}
+
+void releaseImage(Image& image) {
+    for (pixman_image_t* picture : {image.turnedOpaque, image.turnedKeyed, image.opaque, image.keyed,
+                                    image.sheetOpaque, image.sheetKeyed})
+        if (picture) pixman_image_unref(picture);
+    image = Image{};
+}
+
+Image* findImage(int handle) {
+    if (handle <= 0) return nullptr;
+    auto found = store.images.find(handle);
+    return found == store.images.end() ? nullptr : &found->second;
+}
+
+// A picture of the rectangle (x, y, w, h) of sheet, sharing its pixels.
+pixman_image_t* framePicture(pixman_image_t* sheet, int x, int y, int w, int h) {
+    return pixman_image_create_bits(pixman_image_get_format(sheet), w, h, pixelRow(sheet, y) + x,
+                                    pixman_image_get_stride(sheet));
+}
+
+pixman_image_t* turnedView(pixman_image_t* picture) {
+    if (!picture) return nullptr;
+    pixman_image_t* view =
+        framePicture(picture, 0, 0, pixman_image_get_width(picture), pixman_image_get_height(picture));
+    if (!view) return nullptr;
+    pixman_image_set_filter(view, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    return view;
+}
+
+// Stores an image whose two pictures are made; takes it over even on failure.
+int addImage(Image image) {
+    image.turnedOpaque = turnedView(image.opaque);
+    image.turnedKeyed = turnedView(image.keyed);
+    if (!image.turnedOpaque || !image.turnedKeyed || store.lastHandle == std::numeric_limits<int>::max()) {
+        releaseImage(image);
+        return -1;
+    }
+    int handle = ++store.lastHandle;
+    store.images.emplace(handle, image);
+    return handle;
+}
+
+uint32_t keyedPixel(uint32_t argb) {
+    if ((argb & rgbMask) == colorKey) return 0;
+    uint32_t alpha = argb >> 24;
+    if (alpha == 255) return argb;
+    auto premultiply = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+    return (alpha << 24) | (premultiply((argb >> 16) & 255) << 16) | (premultiply((argb >> 8) & 255) << 8) |
+           premultiply(argb & 255);
+}
+
+// Remakes the keyed copy from the opaque pixels (after a screen capture).
+void refreshKeyed(Image& image) {
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t* source = pixelRow(image.opaque, y);
+        uint32_t* target = pixelRow(image.keyed, y);
+        for (int x = 0; x < image.width; ++x) target[x] = keyedPixel(opaqueAlpha | (source[x] & rgbMask));
+    }
+    image.keyedStale = false;
+}
+
+// Two full pictures of w x h; both start black and opaque.
+bool makePictures(int w, int h, pixman_image_t*& opaque, pixman_image_t*& keyed) {
+    opaque = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, nullptr, 0);
+    keyed = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+    if (!opaque || !keyed) {
+        if (opaque) pixman_image_unref(opaque);
+        if (keyed) pixman_image_unref(keyed);
+        opaque = keyed = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// Decodes a picture file into an opaque and a keyed full-size picture.
+bool decodePictures(const char* sjisPath, pixman_image_t*& opaque, pixman_image_t*& keyed, int& w, int& h) {
+    if (!sjisPath) return false;
+    SDL_Surface* loaded = IMG_Load(nativePath(sjisPath).c_str());
+    if (!loaded) return false;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return false;
+    w = argb->w;
+    h = argb->h;
+    bool made = w > 0 && h > 0 && makePictures(w, h, opaque, keyed);
+    if (made) {
+        SDL_LockSurface(argb);
+        for (int y = 0; y < h; ++y) {
+            auto* source = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                             y * argb->pitch);
+            uint32_t* plain = pixelRow(opaque, y);
+            uint32_t* withKey = pixelRow(keyed, y);
+            for (int x = 0; x < w; ++x) {
+                plain[x] = opaqueAlpha | (source[x] & rgbMask);
+                withKey[x] = keyedPixel(source[x]);
+            }
+        }
+        SDL_UnlockSurface(argb);
+    }
+    SDL_FreeSurface(argb);
+    return made;
+}
+
+// ---- composing --------------------------------------------------------------
+
+pixman_image_t* sourceFor(Image& image, bool transparent, bool turned = false) {
+    if (!transparent) return turned ? image.turnedOpaque : image.opaque;
+    if (image.keyedStale) refreshKeyed(image);
+    return turned ? image.turnedKeyed : image.keyed;
+}
+
+// Operator and mask for the current blend mode; false when nothing would show.
+bool blendSetup(bool opaqueSource, pixman_op_t& op, pixman_image_t*& mask) {
+    mask = nullptr;
+    switch (blend.mode) {
+    case Blend::None:
+        op = opaqueSource ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+        return true;
+    case Blend::Alpha:
+        op = PIXMAN_OP_OVER;
+        break;
+    case Blend::Add:
+        op = PIXMAN_OP_ADD;
+        break;
+    }
+    if (blend.value <= 0) return false;
+    if (blend.value < 255) mask = canvas.opacityMasks[blend.value];
+    return true;
+}
+
+// Composes source at (x, y) of the back buffer, reading it from (srcX, srcY)
+// (through its transform, if any), over a w x h area already clipped to the screen.
+void compose(pixman_image_t* source, bool opaqueSource, int srcX, int srcY, int x, int y, int w, int h) {
+    if (!canvas.back || w <= 0 || h <= 0) return;
+    pixman_op_t op = PIXMAN_OP_OVER;
+    pixman_image_t* mask;
+    if (!blendSetup(opaqueSource, op, mask)) return;
+    pixman_image_composite32(op, source, mask, canvas.back, srcX, srcY, 0, 0, x, y, w, h);
+}
+
+struct Area {
+    int x1, y1, x2, y2; // x2, y2 exclusive
+    bool empty() const { return x1 >= x2 || y1 >= y2; }
+};
+
+Area clipToScreen(Area area) {
+    return {std::max(area.x1, 0), std::max(area.y1, 0), std::min(area.x2, screenWidth),
+            std::min(area.y2, screenHeight)};
+}
+
+bool isIdentity(const pixman_transform_t& t) {
+    pixman_transform_t identity;
+    pixman_transform_init_identity(&identity);
+    return std::memcmp(&t, &identity, sizeof t) == 0;
+}
+
+// ---- turned draws -------------------------------------------------------------
+// pixman composes turned pictures through its general path, several times
+// slower than scaling; rotated shots and effects are the bulk of a busy
+// frame, so they are sampled here, row by row, over exactly the pixels the
+// image covers. Sampling follows pixman's nearest rule (pixel centres, a
+// sample on an edge belongs to the pixel before it) so both agree.
+
+// Each byte of x times a / 255, rounded.
+inline uint32_t scalePixel(uint32_t x, uint32_t a) {
+    uint32_t rb = (x & 0xFF00FF) * a + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    uint32_t ag = ((x >> 8) & 0xFF00FF) * a + 0x800080;
+    ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
+    return rb | ag;
+}
+
+inline uint32_t overPixel(uint32_t source, uint32_t target) {
+    uint32_t alpha = source >> 24;
+    if (alpha == 255) return source;
+    if (alpha == 0) return target;
+    return source + scalePixel(target, 255 - alpha);
+}
+
+// Byte-wise saturating sum.
+inline uint32_t addPixel(uint32_t source, uint32_t target) {
+    uint32_t rb = (target & 0xFF00FF) + (source & 0xFF00FF);
+    rb = (rb | (0x1000100 - ((rb >> 8) & 0xFF00FF))) & 0xFF00FF;
+    uint32_t ag = ((target >> 8) & 0xFF00FF) + ((source >> 8) & 0xFF00FF);
+    ag = (ag | (0x1000100 - ((ag >> 8) & 0xFF00FF))) & 0xFF00FF;
+    return rb | (ag << 8);
+}
+
+enum class TurnedOp { Copy, Over, OverFaded, Add, AddFaded };
+
+// 16.16 fixed point in 64 bits: no overflow however far the steps run.
+using Fixed = int64_t;
+constexpr double fixedOne = 65536.0;
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+int64_t ceilDiv(int64_t a, int64_t b) {
+    return -floorDiv(-a, b);
+}
+
+// Narrows [lo, hi) to the steps n at which the sample (start + n * step - 1) >> 16
+// falls inside 0 .. size - 1.
+void keepInside(Fixed start, Fixed step, int size, int64_t& lo, int64_t& hi) {
+    Fixed first = start - 1, limit = (Fixed(size) << 16) - 1;
+    if (step == 0) {
+        if (first < 0 || first > limit) hi = lo;
+        return;
+    }
+    // first + n * step >= 0 and <= limit.
+    int64_t a = step > 0 ? ceilDiv(-first, step) : ceilDiv(limit - first, step);
+    int64_t b = step > 0 ? floorDiv(limit - first, step) : floorDiv(-first, step);
+    lo = std::max(lo, a);
+    hi = std::min(hi, b + 1);
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time, with the same rounding as the scalar forms.
+inline __m128i scaleLanes(__m128i x16, __m128i a16) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(x16, a16), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+inline __m128i scaleFour(__m128i x, __m128i a) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i low = scaleLanes(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(a, zero));
+    __m128i high = scaleLanes(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(a, zero));
+    return _mm_packus_epi16(low, high);
+}
+
+inline __m128i overFour(__m128i source, __m128i target) {
+    __m128i alpha = _mm_srli_epi32(source, 24);
+    int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
+    if (opaque == 0xFFFF) return source;
+    int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()));
+    if (clear == 0xFFFF) return target;
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    __m128i inverse = _mm_xor_si128(alpha, _mm_set1_epi32(-1));
+    return _mm_adds_epu8(source, scaleFour(target, inverse));
+}
+#endif
+
+// Blends count source pixels onto target by op.
+template <TurnedOp op> void combineRow(uint32_t* target, const uint32_t* source, int count, uint32_t fade) {
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i fadeFour = _mm_set1_epi8(char(fade));
+    for (; i + 4 <= count; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        auto* place = reinterpret_cast<__m128i*>(target + i);
+        if constexpr (op == TurnedOp::OverFaded || op == TurnedOp::AddFaded) s = scaleFour(s, fadeFour);
+        __m128i d = _mm_loadu_si128(place);
+        if constexpr (op == TurnedOp::Over || op == TurnedOp::OverFaded) d = overFour(s, d);
+        if constexpr (op == TurnedOp::Add || op == TurnedOp::AddFaded) d = _mm_adds_epu8(d, s);
+        _mm_storeu_si128(place, d);
+    }
+#endif
+    for (; i < count; ++i) {
+        if constexpr (op == TurnedOp::Over) target[i] = overPixel(source[i], target[i]);
+        if constexpr (op == TurnedOp::OverFaded)
+            target[i] = overPixel(scalePixel(source[i], fade), target[i]);
+        if constexpr (op == TurnedOp::Add) target[i] = addPixel(source[i], target[i]);
+        if constexpr (op == TurnedOp::AddFaded) target[i] = addPixel(scalePixel(source[i], fade), target[i]);
+    }
+}
+
+// Samples count pixels along a row of the screen and blends them by op,
+// a short run at a time through a buffer on the stack.
+template <TurnedOp op>
+void sampleRow(uint32_t* target, int count, const uint32_t* pixels, int stride, Fixed u, Fixed v, Fixed du,
+               Fixed dv, uint32_t fade, bool opaqueSource) {
+    constexpr int run = 128;
+    uint32_t sampled[run];
+    uint32_t alphaFill = opaqueSource ? opaqueAlpha : 0;
+    for (int done = 0; done < count; done += run) {
+        int n = std::min(run, count - done);
+        uint32_t* out = op == TurnedOp::Copy ? target + done : sampled;
+        for (int i = 0; i < n; ++i, u += du, v += dv)
+            out[i] = pixels[(v >> 16) * stride + (u >> 16)] | alphaFill;
+        if constexpr (op != TurnedOp::Copy) combineRow<op>(target + done, sampled, n, fade);
+    }
+}
+
+template <TurnedOp op>
+void sampleArea(pixman_image_t* source, bool opaqueSource, const pixman_f_transform& t, Area area,
+                uint32_t fade) {
+    const uint32_t* pixels = pixman_image_get_data(source);
+    int stride = pixman_image_get_stride(source) / 4;
+    int w = pixman_image_get_width(source), h = pixman_image_get_height(source);
+    auto toFixed = [](double value) { return Fixed(std::llround(value * fixedOne)); };
+    Fixed du = toFixed(t.m[0][0]), dv = toFixed(t.m[1][0]);
+    Fixed uRowStep = toFixed(t.m[0][1]), vRowStep = toFixed(t.m[1][1]);
+    double x0 = area.x1 + 0.5, y0 = area.y1 + 0.5;
+    Fixed uRow = toFixed(t.m[0][0] * x0 + t.m[0][1] * y0 + t.m[0][2]);
+    Fixed vRow = toFixed(t.m[1][0] * x0 + t.m[1][1] * y0 + t.m[1][2]);
+    for (int y = area.y1; y < area.y2; ++y, uRow += uRowStep, vRow += vRowStep) {
+        int64_t lo = 0, hi = area.x2 - area.x1;
+        keepInside(uRow, du, w, lo, hi);
+        keepInside(vRow, dv, h, lo, hi);
+        if (lo >= hi) continue;
+        uint32_t* target = pixelRow(canvas.back, y) + area.x1 + lo;
+        sampleRow<op>(target, int(hi - lo), pixels, stride, uRow - 1 + lo * du, vRow - 1 + lo * dv, du, dv,
+                      fade, opaqueSource);
+    }
+}
+
+void sampleTurned(pixman_image_t* source, bool opaqueSource, const pixman_f_transform& t, Area area) {
+    uint32_t fade = uint32_t(blend.value);
+    bool faded = fade < 255;
+    switch (blend.mode) {
+    case Blend::None:
+        if (opaqueSource)
+            sampleArea<TurnedOp::Copy>(source, true, t, area, fade);
+        else
+            sampleArea<TurnedOp::Over>(source, false, t, area, fade);
+        break;
+    case Blend::Alpha:
+        if (faded)
+            sampleArea<TurnedOp::OverFaded>(source, opaqueSource, t, area, fade);
+        else
+            sampleArea<TurnedOp::Over>(source, opaqueSource, t, area, fade);
+        break;
+    case Blend::Add:
+        if (faded)
+            sampleArea<TurnedOp::AddFaded>(source, opaqueSource, t, area, fade);
+        else
+            sampleArea<TurnedOp::Add>(source, opaqueSource, t, area, fade);
+        break;
+    }
+}
+
+// Draws image through transform (screen coordinates to image coordinates)
+// over the screen area it covers.
+void composeTransformed(Image& image, bool transparent, const pixman_f_transform& toImage, Area covered) {
+    Area area = clipToScreen(covered);
+    if (area.empty() || !canvas.back) return;
+    pixman_transform_t fixed;
+    if (!pixman_transform_from_pixman_f_transform(&fixed, &toImage)) return;
+    int w = area.x2 - area.x1, h = area.y2 - area.y1;
+    if (isIdentity(fixed)) {
+        // Screen and image coordinates coincide: a plain draw (pixman would
+        // drop an identity transform and allocate again for the next one).
+        compose(sourceFor(image, transparent), !transparent, area.x1, area.y1, area.x1, area.y1, w, h);
+        return;
+    }
+    if (blend.mode != Blend::None && blend.value <= 0) return;
+    bool scaleOnly = fixed.matrix[0][1] == 0 && fixed.matrix[1][0] == 0;
+    if (!scaleOnly || blend.mode == Blend::Add) {
+        sampleTurned(sourceFor(image, transparent), !transparent, toImage, area);
+        return;
+    }
+    // pixman scales (and mirrors) quickly with its own fast paths.
+    pixman_image_t* source = sourceFor(image, transparent, true);
+    pixman_image_set_transform(source, &fixed);
+    // Outside the image the source is transparent, so even a plain draw must
+    // blend rather than copy (pixman still copies where the image covers all).
+    if (blend.mode == Blend::None)
+        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, canvas.back, area.x1, area.y1, 0, 0,
+                                 area.x1, area.y1, w, h);
+    else
+        compose(source, false, area.x1, area.y1, area.x1, area.y1, w, h);
+}
+
+// Screen-to-image transform of an image mapped onto a screen rectangle
+// (mirrored horizontally when the rectangle runs right to left).
+pixman_f_transform rectangleTransform(int imageW, int imageH, double x1, double y1, double x2, double y2) {
+    pixman_f_transform t;
+    pixman_f_transform_init_identity(&t);
+    double sx = imageW / (x2 - x1);
+    double sy = imageH / (y2 - y1);
+    t.m[0][0] = sx;
+    t.m[0][2] = -x1 * sx;
+    t.m[1][1] = sy;
+    t.m[1][2] = -y1 * sy;
+    return t;
+}
+
+int clampByte(int value) {
+    return std::clamp(value, 0, 255);
+}
+
+void fillArea(Area area, Color color) {
+    area = clipToScreen(area);
+    if (area.empty() || !canvas.boxColor) return;
+    *canvas.boxPixel = opaqueAlpha | (color & rgbMask);
+    compose(canvas.boxColor, true, 0, 0, area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1);
+}
+
+} // namespace
+
+// ---- images -------------------------------------------------------------------
+
+int loadImage(const char* sjisPath) {
+    Image image;
+    if (!decodePictures(sjisPath, image.opaque, image.keyed, image.width, image.height)) return -1;
+    return addImage(image);
+}
+
+int loadSheet(const char* sjisPath, int count, int columns, int rows, int w, int h, int* handles) {
+    if (!handles || count <= 0) return -1;
+    for (int i = 0; i < count; ++i) handles[i] = -1;
+    if (columns <= 0 || rows <= 0 || w <= 0 || h <= 0 || int64_t(count) > int64_t(columns) * rows) return -1;
+    pixman_image_t* sheetOpaque = nullptr;
+    pixman_image_t* sheetKeyed = nullptr;
+    int sheetW = 0, sheetH = 0;
+    if (!decodePictures(sjisPath, sheetOpaque, sheetKeyed, sheetW, sheetH)) return -1;
+    bool fits = int64_t(columns) * w <= sheetW && int64_t(rows) * h <= sheetH;
+    bool ok = fits;
+    for (int i = 0; ok && i < count; ++i) {
+        int x = (i % columns) * w;
+        int y = (i / columns) * h;
+        Image frame;
+        frame.opaque = framePicture(sheetOpaque, x, y, w, h);
+        frame.keyed = framePicture(sheetKeyed, x, y, w, h);
+        frame.sheetOpaque = pixman_image_ref(sheetOpaque);
+        frame.sheetKeyed = pixman_image_ref(sheetKeyed);
+        frame.width = w;
+        frame.height = h;
+        handles[i] = addImage(frame);
+        ok = handles[i] > 0;
+    }
+    pixman_image_unref(sheetOpaque);
+    pixman_image_unref(sheetKeyed);
+    if (!ok) {
+        for (int i = 0; i < count; ++i) {
+            deleteImage(handles[i]);
+            handles[i] = -1;
+        }
+        return -1;
+    }
+    return 0;
+}
+
+int makeImage(int w, int h) {
+    Image image;
+    if (w <= 0 || h <= 0 || !makePictures(w, h, image.opaque, image.keyed)) return -1;
+    image.width = w;
+    image.height = h;
+    // New pictures are zero-filled: black, but the keyed copy needs opaque black.
+    for (int y = 0; y < h; ++y) std::fill_n(pixelRow(image.keyed, y), w, opaqueAlpha);
+    return addImage(image);
+}
+
+int imageSize(int handle, int* w, int* h) {
+    Image* image = findImage(handle);
+    if (!image) return -1;
+    if (w) *w = image->width;
+    if (h) *h = image->height;
+    return 0;
+}
+
+void deleteImage(int handle) {
+    Image* image = findImage(handle);
+    if (!image) return;
+    releaseImage(*image);
+    store.images.erase(handle);
+}
+
+void deleteAllImages() {
+    for (auto& [handle, image] : store.images) releaseImage(image);
+    store.images.clear();
+}
+
+void captureScreen(int x1, int y1, int x2, int y2, int handle) {
+    Image* image = findImage(handle);
+    if (!image || !canvas.back) return;
+    // The part of the rectangle that is on the screen and fits into the image.
+    Area area = clipToScreen({x1, y1, std::min(x2, x1 + image->width), std::min(y2, y1 + image->height)});
+    if (area.empty()) return;
+    pixman_image_composite32(PIXMAN_OP_SRC, canvas.back, nullptr, image->opaque, area.x1, area.y1, 0, 0,
+                             area.x1 - x1, area.y1 - y1, area.x2 - area.x1, area.y2 - area.y1);
+    image->keyedStale = true;
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+void clearScreen() {
+    if (!canvas.back) return;
+    std::memset(pixman_image_get_data(canvas.back), 0,
+                size_t(pixman_image_get_stride(canvas.back)) * size_t(pixman_image_get_height(canvas.back)));
+}
+
+void drawImagePart(int x, int y, int srcX, int srcY, int w, int h, int handle, bool transparent) {
+    Image* image = findImage(handle);
+    if (!image) return;
+    // Clip the source to the image; a cut-off edge moves the picture with it.
+    int64_t left = std::max(srcX, 0), top = std::max(srcY, 0);
+    int64_t right = std::min(int64_t(srcX) + w, int64_t(image->width));
+    int64_t bottom = std::min(int64_t(srcY) + h, int64_t(image->height));
+    if (left >= right || top >= bottom) return;
+    int64_t dx = int64_t(x) + (left - srcX), dy = int64_t(y) + (top - srcY);
+    // Then clip to the screen (in 64 bits: far-off coordinates must not wrap).
+    int64_t cx1 = std::max<int64_t>(dx, 0), cy1 = std::max<int64_t>(dy, 0);
+    int64_t cx2 = std::min<int64_t>(dx + (right - left), screenWidth);
+    int64_t cy2 = std::min<int64_t>(dy + (bottom - top), screenHeight);
+    if (cx1 >= cx2 || cy1 >= cy2) return;
+    compose(sourceFor(*image, transparent), !transparent, int(left + cx1 - dx), int(top + cy1 - dy), int(cx1),
+            int(cy1), int(cx2 - cx1), int(cy2 - cy1));
+}
+
+void drawImage(int x, int y, int handle, bool transparent) {
+    Image* image = findImage(handle);
+    if (!image) return;
+    drawImagePart(x, y, 0, 0, image->width, image->height, handle, transparent);
+}
+
+void drawImageMirrored(int x, int y, int handle, bool transparent) {
+    Image* image = findImage(handle);
+    if (!image) return;
+    drawImageStretched(x + image->width, y, x, y + image->height, handle, transparent);
+}
+
+void drawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
+    Image* image = findImage(handle);
+    if (!image || x1 == x2 || y1 == y2) return;
+    // A rectangle given right to left (or bottom to top) shows the image flipped.
+    pixman_f_transform toImage = rectangleTransform(image->width, image->height, x1, y1, x2, y2);
+    Area covered{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    composeTransformed(*image, transparent, toImage, covered);
+}
+
+void drawImageRotated(double cx, double cy, double scale, double angle, int handle, bool transparent,
+                      bool mirrored) {
+    Image* image = findImage(handle);
+    if (!image) return;
+    double size = std::fabs(scale);
+    if (!(size >= smallestScale && size <= largestScale) || !std::isfinite(angle) || !std::isfinite(cx) ||
+        !std::isfinite(cy))
+        return;
+    double c = std::cos(angle), s = std::sin(angle);
+    double halfW = image->width / 2.0, halfH = image->height / 2.0;
+    // Screen = centre + R(angle) * scale * M * (image - imageCentre), with y down,
+    // so a positive angle turns clockwise on screen. The inverse maps back.
+    double m = mirrored ? -1.0 : 1.0;
+    pixman_f_transform toImage;
+    pixman_f_transform_init_identity(&toImage);
+    toImage.m[0][0] = m * c / scale;
+    toImage.m[0][1] = m * s / scale;
+    toImage.m[1][0] = -s / scale;
+    toImage.m[1][1] = c / scale;
+    toImage.m[0][2] = halfW - (toImage.m[0][0] * cx + toImage.m[0][1] * cy);
+    toImage.m[1][2] = halfH - (toImage.m[1][0] * cx + toImage.m[1][1] * cy);
+    // Screen bounding box of the turned image.
+    double reachX = (std::fabs(c) * halfW + std::fabs(s) * halfH) * size;
+    double reachY = (std::fabs(s) * halfW + std::fabs(c) * halfH) * size;
+    double left = std::floor(cx - reachX), top = std::floor(cy - reachY);
+    double right = std::ceil(cx + reachX), bottom = std::ceil(cy + reachY);
+    if (right <= 0 || bottom <= 0 || left >= screenWidth || top >= screenHeight) return;
+    Area covered{int(std::max(left, -1.0)), int(std::max(top, -1.0)), int(std::min(right, screenWidth + 1.0)),
+                 int(std::min(bottom, screenHeight + 1.0))};
+    composeTransformed(*image, transparent, toImage, covered);
+}
+
+void drawBox(int x1, int y1, int x2, int y2, Color color, bool filled) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (filled || x2 - x1 <= 2 || y2 - y1 <= 2) {
+        fillArea({x1, y1, x2, y2}, color);
+        return;
+    }
+    // The four edges, without overlapping corners (they would blend twice).
+    fillArea({x1, y1, x2, y1 + 1}, color);
+    fillArea({x1, y2 - 1, x2, y2}, color);
+    fillArea({x1, y1 + 1, x1 + 1, y2 - 1}, color);
+    fillArea({x2 - 1, y1 + 1, x2, y2 - 1}, color);
+}
+
+void setBlend(Blend mode, int value) {
+    blend.mode = mode;
+    blend.value = mode == Blend::None ? 255 : clampByte(value);
+}
+
+// ---- the kit's own side ---------------------------------------------------------
+
+namespace detail {
+
+bool screenStart() {
+    if (canvas.back) return true;
+    canvas.back = pixman_image_create_bits(PIXMAN_x8r8g8b8, screenWidth, screenHeight, nullptr, 0);
+    canvas.boxColor = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, nullptr, 0);
+    if (!canvas.back || !canvas.boxColor) return false;
+    pixman_image_set_repeat(canvas.boxColor, PIXMAN_REPEAT_NORMAL);
+    canvas.boxPixel = pixman_image_get_data(canvas.boxColor);
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        pixman_color_t opacity{0, 0, 0, uint16_t(alpha * 257)};
+        canvas.opacityMasks[alpha] = pixman_image_create_solid_fill(&opacity);
+        if (!canvas.opacityMasks[alpha]) return false;
+    }
+    blend = BlendState{};
+    return true;
+}
+
+void screenShutdown() {
+    deleteAllImages();
+    for (pixman_image_t*& mask : canvas.opacityMasks)
+        if (mask) pixman_image_unref(std::exchange(mask, nullptr));
+    if (canvas.boxColor) pixman_image_unref(canvas.boxColor);
+    if (canvas.back) pixman_image_unref(canvas.back);
+    canvas = Canvas{};
+    blend = BlendState{};
+}
+
+pixman_image_t* backBuffer() {
+    return canvas.back;
+}
+
+void composeToScreen(pixman_image_t* premultiplied, int x, int y) {
+    if (!premultiplied || !canvas.back) return;
+    int w = pixman_image_get_width(premultiplied), h = pixman_image_get_height(premultiplied);
+    int64_t cx1 = std::max<int64_t>(x, 0), cy1 = std::max<int64_t>(y, 0);
+    int64_t cx2 = std::min<int64_t>(int64_t(x) + w, screenWidth);
+    int64_t cy2 = std::min<int64_t>(int64_t(y) + h, screenHeight);
+    if (cx1 >= cx2 || cy1 >= cy2) return;
+    compose(premultiplied, false, int(cx1 - x), int(cy1 - y), int(cx1), int(cy1), int(cx2 - cx1),
+            int(cy2 - cy1));
+}
+
+} // namespace detail
+} // namespace kit

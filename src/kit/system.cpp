@@ -1,0 +1,183 @@
+// Start-up and shut-down of the kit, window messages, the clock, waits and
+// random numbers.
+#include "kit/system.h"
+
+#include "kit/headless.h"
+#include "kit/internal.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace kit {
+namespace {
+
+// Frame pacing sleeps until this long before the deadline and spins the
+// rest: SDL_Delay may oversleep by about a millisecond.
+constexpr int64_t spinMarginMs = 2;
+// Longest single sleep inside waitMs, so window events stay responsive.
+constexpr int64_t waitSliceMs = 5;
+
+struct StartSettings {
+    std::string sjisTitle;
+    bool windowed = true;
+    bool software = false;
+};
+
+struct SystemState {
+    StartSettings settings;
+    bool started = false;
+    bool quit = false;
+    uint64_t startTicks = 0;
+    std::mt19937 random{5489u};
+};
+
+SystemState& systemState() {
+    static SystemState state;
+    return state;
+}
+
+uint32_t timeBasedSeed() {
+    auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    return static_cast<uint32_t>(now ^ (now >> 32));
+}
+
+void useDummyDrivers() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The parts that may be missing without stopping the game.
+void startOptionalSubsystems() {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "porukane: no game controller support (%s)\n", SDL_GetError());
+}
+
+} // namespace
+
+void setWindowTitle(const char* sjisTitle) {
+    systemState().settings.sjisTitle = sjisTitle ? sjisTitle : "";
+}
+void setWindowMode(bool windowed) {
+    systemState().settings.windowed = windowed;
+}
+void setNoAccelerator(bool software) {
+    systemState().settings.software = software;
+}
+
+int start() {
+    SystemState& state = systemState();
+    if (state.started) return 0;
+    bool headless = headless::enabled();
+    if (headless) useDummyDrivers();
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "porukane: cannot start SDL: %s\n", SDL_GetError());
+        return -1;
+    }
+    startOptionalSubsystems();
+    if (!detail::textStart()) {
+        SDL_Quit();
+        return -1;
+    }
+    std::string title = detail::sjisToUtf8(state.settings.sjisTitle);
+    if (!detail::videoStart(title.c_str(), state.settings.windowed, state.settings.software, headless)) {
+        std::fprintf(stderr, "porukane: cannot open the window: %s\n", SDL_GetError());
+        detail::textShutdown();
+        SDL_Quit();
+        return -1;
+    }
+    detail::inputStart();
+    detail::soundStart(headless);
+
+    state.random.seed(headless ? detail::headlessSeed() : timeBasedSeed());
+    state.startTicks = SDL_GetTicks64();
+    state.quit = false;
+    state.started = true;
+    return 0;
+}
+
+void shutdown() {
+    SystemState& state = systemState();
+    if (!state.started) return;
+    detail::soundShutdown();
+    detail::textShutdown();
+    detail::inputShutdown();
+    detail::videoShutdown();
+    SDL_Quit();
+    state.started = false;
+}
+
+namespace detail {
+
+void pumpEvents() {
+    if (!systemState().started) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            systemState().quit = true;
+        inputHandleEvent(event);
+        videoHandleEvent(event);
+    }
+}
+
+bool quitSignalled() {
+    return systemState().quit;
+}
+
+} // namespace detail
+
+int processMessages() {
+    detail::pumpEvents();
+    if (detail::headlessActive() && detail::headlessTakeCloseRequest()) systemState().quit = true;
+    detail::soundCollectFinished();
+    return systemState().quit ? -1 : 0;
+}
+
+int64_t clockMs() {
+    if (detail::headlessActive()) return detail::headlessClock();
+    SystemState& state = systemState();
+    if (!state.started) return 0;
+    return static_cast<int64_t>(SDL_GetTicks64() - state.startTicks);
+}
+
+void waitMs(int ms) {
+    if (ms <= 0) return;
+    if (detail::headlessActive()) {
+        detail::headlessAdvanceClock(ms);
+        return;
+    }
+    int64_t deadline = clockMs() + ms;
+    for (;;) {
+        detail::pumpEvents();
+        int64_t left = deadline - clockMs();
+        if (left <= 0 || detail::quitSignalled()) return;
+        SDL_Delay(static_cast<Uint32>(std::min(left, waitSliceMs)));
+    }
+}
+
+void waitFrame(int64_t deadline) {
+    if (detail::headlessActive()) {
+        detail::headlessAdvanceClock(deadline - detail::headlessClock());
+        detail::headlessRunFrameHook();
+        return;
+    }
+    int64_t left = deadline - clockMs();
+    if (left > spinMarginMs) SDL_Delay(static_cast<Uint32>(left - spinMarginMs));
+    detail::pumpEvents();
+    while (clockMs() < deadline) detail::pumpEvents();
+}
+
+void seedRandom(uint32_t seed) {
+    systemState().random.seed(seed);
+}
+
+int random(int n) {
+    if (n <= 0) return 0;
+    std::uniform_int_distribution<int> range(0, n);
+    return range(systemState().random);
+}
+
+} // namespace kit

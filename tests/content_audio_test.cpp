@@ -1,0 +1,328 @@
+// The generated sound folder: every effect the game loads and every music track
+// the maps and scenes name must be there and be sound files the game can play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kEffectNames[] = {
+    "se_ok",         "se_cansel",      "se_select",    "se_shot01",       "se_shot02",    "se_shot03",
+    "se_shot04",     "se_shot05",      "se_change",    "se_shield",       "se_jump01",    "se_jump02",
+    "se_nodamage",   "se_hit01",       "se_hit02",     "se_enemy_shot01", "se_boxopen01", "se_boxopen02",
+    "se_itemget01",  "se_itemget02",   "se_fieldicon", "se_warp",         "se_recovery",  "se_shoping",
+    "se_windowopen", "se_windowclose", "se_bom01"};
+
+struct MusicExpectation {
+    const char* name;
+    double shortestSeconds;
+    double longestSeconds;
+};
+
+constexpr double kLoopShortest = 29.0;
+constexpr double kLoopLongest = 61.0;
+const MusicExpectation kMusic[] = {
+    {"BGM_Main", kLoopShortest, kLoopLongest},
+    {"BGM_Title", kLoopShortest, kLoopLongest},
+    {"BGM_Shop", kLoopShortest, kLoopLongest},
+    {"BGM_Home", kLoopShortest, kLoopLongest},
+    {"BGM_Surface", kLoopShortest, kLoopLongest},
+    {"BGM_Practice", kLoopShortest, kLoopLongest},
+    {"BGM_Slime", kLoopShortest, kLoopLongest},
+    {"BGM_Stone", kLoopShortest, kLoopLongest},
+    {"BGM_Fantasy", kLoopShortest, kLoopLongest},
+    {"BGM_Temple", kLoopShortest, kLoopLongest},
+    {"BGM_Earth", kLoopShortest, kLoopLongest},
+    {"BGM_Demo", kLoopShortest, kLoopLongest},
+    {"BGM_Ending", 59.0, 91.0},
+    {"BGM_StoneGet", 2.5, 5.0},
+};
+
+constexpr double kFullScale = 32768.0;
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+uint32_t littleEndian(const std::vector<uint8_t>& bytes, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[at + i];
+    return value;
+}
+
+struct Wav {
+    int channels = 0;
+    int sampleRate = 0;
+    int bitsPerSample = 0;
+    int format = 0;
+    std::vector<int16_t> samples; // interleaved
+    double seconds() const { return channels ? double(samples.size()) / channels / sampleRate : 0.0; }
+};
+
+// Reads a RIFF WAVE file chunk by chunk; nothing when the layout is broken.
+std::optional<Wav> readWav(const fs::path& path) {
+    std::vector<uint8_t> bytes = readBytes(path);
+    if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
+        std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")
+        return std::nullopt;
+    Wav wav;
+    bool haveFormat = false, haveData = false;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::string id(bytes.begin() + at, bytes.begin() + at + 4);
+        uint32_t size = littleEndian(bytes, at + 4, 4);
+        size_t body = at + 8;
+        if (body + size > bytes.size()) return std::nullopt;
+        if (id == "fmt " && size >= 16) {
+            wav.format = int(littleEndian(bytes, body, 2));
+            wav.channels = int(littleEndian(bytes, body + 2, 2));
+            wav.sampleRate = int(littleEndian(bytes, body + 4, 4));
+            wav.bitsPerSample = int(littleEndian(bytes, body + 14, 2));
+            haveFormat = true;
+        } else if (id == "data") {
+            wav.samples.reserve(size / 2);
+            for (size_t i = body; i + 1 < body + size; i += 2)
+                wav.samples.push_back(int16_t(littleEndian(bytes, i, 2)));
+            haveData = true;
+        }
+        at = body + size + (size & 1);
+    }
+    if (!haveFormat || !haveData) return std::nullopt;
+    return wav;
+}
+
+fs::path soundFolder() {
+    return fs::path(PORUKANE_GAME_DIR) / "sound";
+}
+// The music is rendered to WAV here before it is encoded.
+fs::path renderedMusicFolder() {
+    return fs::path(PORUKANE_BINARY_DIR) / "tools/content/audio/wav";
+}
+
+double peakOf(const std::vector<int16_t>& samples) {
+    int peak = 0;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(int(s)));
+    return peak / kFullScale;
+}
+
+// Level of the loudest 50 ms, the part of a sound the ear judges it by.
+double loudestWindowRms(const Wav& wav) {
+    size_t window = std::min(wav.samples.size(), size_t(wav.sampleRate / 20) * wav.channels);
+    double sum = 0.0, loudest = 0.0;
+    for (size_t i = 0; i < wav.samples.size(); ++i) {
+        double s = wav.samples[i] / kFullScale;
+        sum += s * s;
+        if (i >= window) {
+            double old = wav.samples[i - window] / kFullScale;
+            sum -= old * old;
+        }
+        if (i + 1 >= window) loudest = std::max(loudest, std::sqrt(std::max(sum, 0.0) / window));
+    }
+    return loudest;
+}
+
+double rmsOf(const std::vector<int16_t>& samples) {
+    double sum = 0.0;
+    for (int16_t s : samples) sum += (s / kFullScale) * (s / kFullScale);
+    return samples.empty() ? 0.0 : std::sqrt(sum / samples.size());
+}
+
+double decibels(double level) {
+    return 20.0 * std::log10(std::max(level, 1e-9));
+}
+
+class EffectFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        effects_ = new std::vector<std::pair<std::string, Wav>>;
+        for (const char* name : kEffectNames) {
+            std::optional<Wav> wav = readWav(soundFolder() / (std::string(name) + ".wav"));
+            if (wav) effects_->emplace_back(name, *wav);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete effects_;
+        effects_ = nullptr;
+    }
+    static std::vector<std::pair<std::string, Wav>>* effects_;
+};
+std::vector<std::pair<std::string, Wav>>* EffectFiles::effects_ = nullptr;
+
+TEST_F(EffectFiles, EveryEffectOfTheTableIsASixteenBitPcmWav) {
+    for (const char* name : kEffectNames) {
+        SCOPED_TRACE(name);
+        std::optional<Wav> wav = readWav(soundFolder() / (std::string(name) + ".wav"));
+        ASSERT_TRUE(wav.has_value()) << "missing or not a RIFF WAVE file";
+        EXPECT_EQ(wav->format, 1);
+        EXPECT_EQ(wav->bitsPerSample, 16);
+        EXPECT_TRUE(wav->channels == 1 || wav->channels == 2);
+        EXPECT_TRUE(wav->sampleRate == 44100 || wav->sampleRate == 22050);
+    }
+    EXPECT_EQ(effects_->size(), std::size(kEffectNames));
+}
+
+TEST_F(EffectFiles, EffectsAreShortAudibleAndNeverClip) {
+    for (const auto& [name, wav] : *effects_) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(wav.seconds(), 0.02);
+        EXPECT_LT(wav.seconds(), 2.0);
+        double peak = peakOf(wav.samples);
+        EXPECT_GT(decibels(peak), -24.0) << "too quiet to hear in play";
+        EXPECT_LT(peak, 32767.0 / kFullScale) << "reaches full scale: clipped";
+    }
+}
+
+TEST_F(EffectFiles, EffectsStartAndEndInSilenceSoTheyNeverClick) {
+    constexpr size_t kEdge = 8;         // samples looked at at each end
+    constexpr double kFirstLast = 0.01; // the outermost sample
+    constexpr double kEdgeLimit = 0.06; // anything in the first and last few samples
+    for (const auto& [name, wav] : *effects_) {
+        SCOPED_TRACE(name);
+        const std::vector<int16_t>& s = wav.samples;
+        ASSERT_GT(s.size(), 2 * kEdge);
+        EXPECT_LE(std::abs(s.front()) / kFullScale, kFirstLast);
+        EXPECT_LE(std::abs(s.back()) / kFullScale, kFirstLast);
+        for (size_t i = 0; i < kEdge; ++i) {
+            EXPECT_LE(std::abs(s[i]) / kFullScale, kEdgeLimit) << "sample " << i;
+            EXPECT_LE(std::abs(s[s.size() - 1 - i]) / kFullScale, kEdgeLimit) << "sample -" << i + 1;
+        }
+    }
+}
+
+TEST_F(EffectFiles, NoEffectIsMuchLouderOrQuieterThanTheOthers) {
+    ASSERT_FALSE(effects_->empty());
+    std::vector<double> levels;
+    for (const auto& effect : *effects_) levels.push_back(decibels(loudestWindowRms(effect.second)));
+    std::vector<double> sorted = levels;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted[sorted.size() / 2];
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(levels[i], median, 8.0) << (*effects_)[i].first;
+}
+
+TEST_F(EffectFiles, EveryEffectSoundsDifferent) {
+    for (size_t a = 0; a < effects_->size(); ++a)
+        for (size_t b = a + 1; b < effects_->size(); ++b)
+            EXPECT_NE((*effects_)[a].second.samples, (*effects_)[b].second.samples)
+                << (*effects_)[a].first << " and " << (*effects_)[b].first << " are the same sound";
+}
+
+// ---- music --------------------------------------------------------------------
+
+struct Mp3Summary {
+    bool startsWithSyncOrTag = false;
+    int frames = 0;
+    double seconds = 0.0;
+    bool hasGaplessHeader = false; // the encoder's Xing/Info frame with the LAME tag
+};
+
+// Walks the MPEG-1 layer III frames of a file.
+Mp3Summary readMp3(const fs::path& path) {
+    static const int kBitrates[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kRates[] = {44100, 48000, 32000, 0};
+    std::vector<uint8_t> bytes = readBytes(path);
+    Mp3Summary summary;
+    if (bytes.size() < 4) return summary;
+    size_t at = 0;
+    if (std::string(bytes.begin(), bytes.begin() + 3) == "ID3") {
+        summary.startsWithSyncOrTag = true;
+        if (bytes.size() < 10) return summary;
+        size_t size = (bytes[6] << 21) | (bytes[7] << 14) | (bytes[8] << 7) | bytes[9];
+        at = 10 + size;
+    } else {
+        summary.startsWithSyncOrTag = bytes[0] == 0xff && (bytes[1] & 0xe0) == 0xe0;
+    }
+    while (at + 4 <= bytes.size() && bytes[at] == 0xff && (bytes[at + 1] & 0xfe) == 0xfa) {
+        int bitrate = kBitrates[bytes[at + 2] >> 4];
+        int rate = kRates[(bytes[at + 2] >> 2) & 3];
+        if (bitrate == 0 || rate == 0) break;
+        size_t length = 144000 * bitrate / rate + ((bytes[at + 2] >> 1) & 1);
+        if (summary.frames == 0) {
+            std::string first(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + length));
+            summary.hasGaplessHeader =
+                (first.find("Info") != std::string::npos || first.find("Xing") != std::string::npos) &&
+                first.find("LAME") != std::string::npos;
+        }
+        ++summary.frames;
+        summary.seconds = summary.frames * 1152.0 / rate;
+        at += length;
+    }
+    return summary;
+}
+
+TEST(MusicFiles, EveryTrackIsAnMp3OfItsLength) {
+    constexpr uintmax_t kSmallestTrack = 16 * 1024;
+    for (const MusicExpectation& track : kMusic) {
+        SCOPED_TRACE(track.name);
+        fs::path path = soundFolder() / (std::string(track.name) + ".mp3");
+        ASSERT_TRUE(fs::exists(path));
+        EXPECT_GT(fs::file_size(path), kSmallestTrack);
+        Mp3Summary mp3 = readMp3(path);
+        EXPECT_TRUE(mp3.startsWithSyncOrTag);
+        EXPECT_TRUE(mp3.hasGaplessHeader) << "without it the decoder pads the loop with silence";
+        EXPECT_GE(mp3.seconds, track.shortestSeconds);
+        EXPECT_LE(mp3.seconds, track.longestSeconds);
+    }
+}
+
+// Looking at the rendered music before encoding: the end of a loop must run
+// into its start like any other moment of the tune, with no jump that clicks.
+TEST(MusicFiles, LoopingTracksJoinTheirEndToTheirStartWithoutAJump) {
+    for (const MusicExpectation& track : kMusic) {
+        if (std::string(track.name) == "BGM_StoneGet") continue;
+        SCOPED_TRACE(track.name);
+        std::optional<Wav> wav = readWav(renderedMusicFolder() / (std::string(track.name) + ".wav"));
+        ASSERT_TRUE(wav.has_value());
+        ASSERT_EQ(wav->channels, 2);
+        const std::vector<int16_t>& s = wav->samples;
+        std::vector<int> steps;
+        for (size_t i = 2; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 2]));
+        auto rank = steps.begin() + steps.size() * 999 / 1000;
+        std::nth_element(steps.begin(), rank, steps.end());
+        int usualLargeStep = *rank;
+        for (int channel = 0; channel < 2; ++channel) {
+            int seam = std::abs(s[channel] - s[s.size() - 2 + channel]);
+            EXPECT_LE(seam, std::max(usualLargeStep, 64)) << "channel " << channel;
+        }
+    }
+}
+
+TEST(MusicFiles, TheFanfareEndsInSilence) {
+    std::optional<Wav> wav = readWav(renderedMusicFolder() / "BGM_StoneGet.wav");
+    ASSERT_TRUE(wav.has_value());
+    std::vector<int16_t> tail(wav->samples.end() - 200, wav->samples.end());
+    EXPECT_LT(peakOf(tail), 0.01);
+}
+
+TEST(MusicFiles, MusicSitsUnderTheEffects) {
+    std::vector<double> effectLevels;
+    for (const char* name : kEffectNames) {
+        std::optional<Wav> wav = readWav(soundFolder() / (std::string(name) + ".wav"));
+        if (wav) effectLevels.push_back(decibels(loudestWindowRms(*wav)));
+    }
+    ASSERT_FALSE(effectLevels.empty());
+    std::sort(effectLevels.begin(), effectLevels.end());
+    double effectMedian = effectLevels[effectLevels.size() / 2];
+    for (const MusicExpectation& track : kMusic) {
+        SCOPED_TRACE(track.name);
+        std::optional<Wav> wav = readWav(renderedMusicFolder() / (std::string(track.name) + ".wav"));
+        ASSERT_TRUE(wav.has_value());
+        double level = decibels(rmsOf(wav->samples));
+        EXPECT_LT(level, effectMedian);
+        EXPECT_GT(level, effectMedian - 12.0) << "too quiet to carry";
+        EXPECT_LT(peakOf(wav->samples), 32767.0 / kFullScale);
+    }
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// The kit in its normal (not headless) mode, on SDL's dummy video driver:
+// the real clock and waits, and what the mixer really outputs, captured by
+// SDL's disk audio driver (no sound card needed): music and effects sound
+// at the game's volume 204 and are silent at 0.
+#include "kit/sound.h"
+#include "kit/system.h"
+#include "support/temp_folder.h"
+#include "support/wav_writer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+constexpr int playMs = 400;
+constexpr int audibleLevel = 1000; // of 32767
+
+struct OutputCase {
+    kit::SoundLoad load;
+    int volume;
+    bool audible;
+};
+
+void PrintTo(const OutputCase& which, std::ostream* out) {
+    *out << (which.load == kit::SoundLoad::Streamed ? "music" : "effect") << " at volume " << which.volume;
+}
+
+std::string describe(const ::testing::TestParamInfo<OutputCase>& info) {
+    return std::string(info.param.load == kit::SoundLoad::Streamed ? "Music" : "Effect") + "AtVolume" +
+           std::to_string(info.param.volume);
+}
+
+class SoundOutput : public ::testing::TestWithParam<OutputCase> {
+protected:
+    TempFolder temp;
+
+    // The loudest sample the mixer wrote while the sound played.
+    int loudestSample(const OutputCase& which) {
+        std::string tone = temp.native("tone.wav");
+        std::string capture = temp.native("capture.raw");
+        EXPECT_TRUE(writeSquareWav(tone, 2000));
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        if (kit::start() != 0) return -1;
+        kit::setSoundLoadMode(which.load);
+        int sound = kit::loadSound(tone.c_str(), 3);
+        EXPECT_GT(sound, 0);
+        kit::setSoundVolume(sound, which.volume);
+        kit::playSound(sound, kit::Play::Loop);
+        kit::waitMs(playMs);
+        kit::shutdown();
+
+        std::string raw = readWholeFile(capture);
+        int loudest = 0;
+        for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+            int16_t sample;
+            std::memcpy(&sample, raw.data() + i, sizeof sample);
+            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+        }
+        EXPECT_GT(raw.size(), 0u) << "the disk driver wrote nothing";
+        return loudest;
+    }
+};
+
+TEST_P(SoundOutput, VolumeDecidesWhetherItSounds) {
+    const OutputCase& which = GetParam();
+    int loudest = loudestSample(which);
+    ASSERT_GE(loudest, 0) << "the kit did not start";
+    if (which.audible) {
+        EXPECT_GT(loudest, audibleLevel);
+    } else {
+        EXPECT_EQ(loudest, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, SoundOutput,
+                         ::testing::Values(OutputCase{kit::SoundLoad::Streamed, 204, true},
+                                           OutputCase{kit::SoundLoad::Streamed, 0, false},
+                                           OutputCase{kit::SoundLoad::Decoded, 204, true},
+                                           OutputCase{kit::SoundLoad::Decoded, 0, false}),
+                         describe);
+
+TEST(RealClock, WaitsReachTheirDeadlines) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(kit::start(), 0);
+    int64_t start = kit::clockMs();
+    kit::waitMs(30);
+    EXPECT_GE(kit::clockMs(), start + 30);
+    int64_t deadline = kit::clockMs();
+    for (int frame = 0; frame < 5; ++frame) {
+        deadline += 16;
+        kit::waitFrame(deadline);
+        EXPECT_GE(kit::clockMs(), deadline);
+    }
+    EXPECT_EQ(kit::processMessages(), 0);
+    kit::shutdown();
+}
+
+// Closing the window ends a play-and-wait and a timed wait early.
+TEST(RealClock, ClosingTheWindowEndsWaits) {
+    TempFolder temp;
+    std::string tone = temp.native("tone.wav");
+    ASSERT_TRUE(writeSquareWav(tone, 3000));
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(kit::start(), 0);
+    kit::setSoundLoadMode(kit::SoundLoad::Decoded);
+    int sound = kit::loadSound(tone.c_str(), 1);
+    ASSERT_GT(sound, 0);
+    auto closeWindow = [](Uint32, void*) -> Uint32 {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return 0;
+    };
+    SDL_TimerID timer = SDL_AddTimer(200, closeWindow, nullptr);
+    int64_t before = kit::clockMs();
+    kit::playSound(sound, kit::Play::Wait);
+    EXPECT_LT(kit::clockMs() - before, 2000);
+    EXPECT_EQ(kit::processMessages(), -1);
+    before = kit::clockMs();
+    kit::waitMs(2000);
+    EXPECT_LT(kit::clockMs() - before, 1000);
+    SDL_RemoveTimer(timer);
+    kit::shutdown();
+}
+
+TEST(NoAudioDevice, TheGameRunsSilentAndSaysSoOnce) {
+    TempFolder temp;
+    std::string tone = temp.native("tone.wav");
+    ASSERT_TRUE(writeSquareWav(tone, 2000));
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStderr();
+    int started = kit::start();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(started, 0);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("silent"), std::string::npos) << said;
+
+    int sound = kit::loadSound(tone.c_str(), 3);
+    EXPECT_GT(sound, 0) << "handles as usual";
+    EXPECT_EQ(kit::loadSound(temp.native("missing.wav").c_str(), 3), -1);
+    int64_t before = kit::clockMs();
+    kit::playSound(sound, kit::Play::Wait);
+    EXPECT_LT(kit::clockMs() - before, 1000) << "a wait for a silent sound returns at once";
+    EXPECT_EQ(kit::soundPlaying(sound), 0);
+    kit::playSoundFile(tone.c_str(), kit::Play::Background);
+    kit::shutdown();
+}
+
+} // namespace
