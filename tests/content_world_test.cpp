@@ -1,0 +1,532 @@
+// World content tools: the map compiler's output, its refusals, the validator
+// and the converted scripts. The tools run as processes, as the build runs them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iconv.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTools = fs::path(PORUKANE_BINARY_DIR) / "tools" / "content" / "world";
+const fs::path kFixtures = fs::path(PORUKANE_SOURCE_DIR) / "tests" / "fixtures" / "world";
+const fs::path kGame = PORUKANE_GAME_DIR;
+
+struct RunResult {
+    int status;
+    std::string output; // stdout and stderr together
+};
+
+RunResult run(const std::string& command) {
+    RunResult r{-1, ""};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
+    int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+class ScratchDir : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = fs::temp_directory_path() / ("porukane_world_" + std::to_string(getpid()) + "_" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+// Reads a binary map the way the game does: little-endian int32s and texts of
+// length, bytes and a zero.
+struct MapReader {
+    std::string bytes;
+    size_t at = 0;
+    int32_t next() {
+        EXPECT_LE(at + 4, bytes.size()) << "read past the end";
+        if (at + 4 > bytes.size()) return 0;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+        at += 4;
+        return static_cast<int32_t>(v);
+    }
+    std::string text() {
+        int32_t length = next();
+        std::string t = bytes.substr(at, static_cast<size_t>(length));
+        EXPECT_EQ(bytes[at + length], '\0') << "text without its zero byte";
+        at += length + 1;
+        return t;
+    }
+};
+
+// ---- compiler --------------------------------------------------------------
+
+class MapCompiler : public ScratchDir {};
+
+TEST_F(MapCompiler, WritesEveryFieldInFileOrder) {
+    RunResult r =
+        run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(kFixtures / "Roundtrip_01.txt"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    MapReader in{readAll(dir / "Roundtrip_01.map")};
+
+    EXPECT_EQ(in.next(), 1);
+    EXPECT_EQ(in.text(), "chips.png");
+    EXPECT_EQ(in.text(), "bg.png");
+    EXPECT_EQ(in.text(), "tune.mp3");
+    EXPECT_EQ(in.text(), ""); // "-" means the start-up box sheet
+    const int width = in.next();
+    ASSERT_EQ(width, 20);
+    std::vector<int> tiles(15 * width);
+    for (int& t : tiles) t = in.next();
+    auto tile = [&](int column, int row) { return tiles[row * width + column]; };
+    EXPECT_EQ(tile(0, 0), 36);
+    EXPECT_EQ(tile(19, 0), 36);
+    EXPECT_EQ(tile(18, 0), 255) << "rows are stored row by row, left to right";
+    EXPECT_EQ(tile(3, 11), 4);
+    EXPECT_EQ(tile(10, 13), 44);
+    EXPECT_EQ(tile(9, 13), 33);
+    EXPECT_EQ(tile(5, 5), 0);
+    std::vector<int> attr(256);
+    for (int& a : attr) a = in.next();
+    EXPECT_EQ(attr[0], 0);
+    EXPECT_EQ(attr[4], 1);
+    EXPECT_EQ(attr[33], 13);
+    EXPECT_EQ(attr[36], 13);
+    EXPECT_EQ(attr[37], 0);
+    EXPECT_EQ(attr[44], 12);
+    EXPECT_EQ(attr[255], 10);
+
+    ASSERT_EQ(in.next(), 2); // enemies
+    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({5, 11, 0}));
+    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({9, 11, 13}));
+    std::vector<int> spawn(6);
+    for (int& s : spawn) s = in.next();
+    EXPECT_EQ(spawn, std::vector<int>({1, 0, 1, 0, 0, 1}));
+    ASSERT_EQ(in.next(), 2); // boxes
+    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({7, 12, 22}));
+    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({12, 12, 31}));
+    std::vector<int> switches(12);
+    for (int& s : switches) s = in.next();
+    EXPECT_EQ(switches, std::vector<int>({1, 3, 12, 0, 0, 0, 2, 15, 12, 0, 0, 0}));
+    ASSERT_EQ(in.next(), 2); // platforms
+    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({10, 6, 1}));
+    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({14, 4, 7}));
+    EXPECT_EQ(in.at, in.bytes.size()) << "nothing follows the platforms";
+}
+
+// Turns the round-trip fixture into a source that breaks one limit.
+struct BrokenSource {
+    const char* name;
+    std::string (*make)(std::string source);
+    const char* message;
+};
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+std::string withLines(std::string s, const std::string& line, int count) {
+    for (int i = 0; i < count; ++i) s += line + "\n";
+    return s;
+}
+
+std::string gridWith(std::string s, int width) {
+    // every grid row resized to `width` columns, walls kept at both ends
+    std::istringstream in(s);
+    std::string line, out;
+    bool inGrid = false;
+    while (std::getline(in, line)) {
+        if (line == "end") inGrid = false;
+        if (inGrid) line = line.front() + std::string(width - 2, line[1]) + line.back();
+        if (line == "grid") inGrid = true;
+        out += line + "\n";
+    }
+    return out;
+}
+
+const BrokenSource kBroken[] = {
+    {"TooNarrow", [](std::string s) { return gridWith(s, 19); }, "outside 20..998"},
+    {"TooWide", [](std::string s) { return gridWith(s, 999); }, "outside 20..998"},
+    {"RaggedGrid", [](std::string s) { return replaced(s, "#..M...............#", "#..M..............#"); },
+     "ragged grid"},
+    {"UnknownCharacter", [](std::string s) { return replaced(s, "#..M....", "#..M..?."); },
+     "unknown legend character '?'"},
+    {"TileOver255", [](std::string s) { return replaced(s, "legend o 255", "legend o 256"); },
+     "outside 0..255"},
+    {"RosterSlotOver13", [](std::string s) { return replaced(s, "enemy 9 11 13", "enemy 9 11 14"); },
+     "roster slot 14 outside 0..13"},
+    {"ElevenBoxes", [](std::string s) { return withLines(s, "box 4 12 0", 9); }, "more than 10 item boxes"},
+    {"Over64Platforms", [](std::string s) { return withLines(s, "platform 4 6 0", 63); },
+     "more than 64 platforms"},
+    {"Over256Enemies", [](std::string s) { return withLines(s, "enemy 4 11 0", 255); },
+     "more than 256 enemies"},
+    {"TextOver255",
+     [](std::string s) { return replaced(s, "music tune.mp3", "music " + std::string(256, 'a')); },
+     "longer than 255"},
+};
+
+class MapCompilerRefuses : public ScratchDir, public ::testing::WithParamInterface<BrokenSource> {};
+
+TEST_P(MapCompilerRefuses, WithFileAndLine) {
+    const BrokenSource& c = GetParam();
+    std::string source = c.make(readAll(kFixtures / "Roundtrip_01.txt"));
+    ASSERT_NE(source, readAll(kFixtures / "Roundtrip_01.txt")) << "the case did not change the source";
+    fs::path file = dir / "Broken_01.txt";
+    writeAll(file, source);
+    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(file));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Broken_01.txt:"), std::string::npos) << "names the file: " << r.output;
+    EXPECT_FALSE(fs::exists(dir / "Broken_01.map")) << "no file written for a refused map";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, MapCompilerRefuses, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MapCompiler, AcceptsTheLimitsThemselves) {
+    std::string source = readAll(kFixtures / "Roundtrip_01.txt");
+    source = withLines(source, "box 4 12 0", 8);      // 10 boxes
+    source = withLines(source, "platform 4 6 0", 62); // 64 platforms
+    source = withLines(source, "enemy 4 11 0", 254);  // 256 enemies
+    fs::path file = dir / "Full_01.txt";
+    writeAll(file, gridWith(source, 998));
+    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(file));
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// ---- shipped maps --------------------------------------------------------------
+
+TEST(ShippedMaps, EveryMapHasExactlyTheBinaryLayout) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(kGame / "map")) {
+        MapReader in{readAll(entry.path())};
+        SCOPED_TRACE(entry.path().filename().string());
+        int format = in.next();
+        for (int i = 0; i < 4; ++i) EXPECT_LE(in.text().size(), 255u);
+        int width = in.next();
+        ASSERT_GE(width, 20);
+        ASSERT_LE(width, 998);
+        for (int i = 0; i < 15 * width; ++i) {
+            int t = in.next();
+            ASSERT_TRUE(t >= 0 && t <= 255) << "tile " << t;
+        }
+        for (int i = 0; i < 256; ++i) in.next();
+        int enemies = in.next();
+        ASSERT_LE(enemies, 256);
+        for (int i = 0; i < enemies; ++i) {
+            in.next();
+            in.next();
+            int slot = in.next();
+            EXPECT_TRUE(slot >= 0 && slot <= 13);
+        }
+        for (int i = 0; i < (format == 0 ? 4 : 6); ++i) in.next();
+        int boxes = in.next();
+        ASSERT_LE(boxes, 10);
+        for (int i = 0; i < boxes; ++i) {
+            EXPECT_GT(in.next(), 0) << "box column 0 is never drawn";
+            EXPECT_GT(in.next(), 0) << "box row 0 is never drawn";
+            in.next();
+        }
+        for (int i = 0; i < 12; ++i) in.next();
+        int platforms = in.next();
+        ASSERT_LE(platforms, 64);
+        for (int i = 0; i < 3 * platforms; ++i) in.next();
+        EXPECT_EQ(in.at, in.bytes.size());
+        ++count;
+    }
+    EXPECT_GE(count, 12);
+}
+
+// PNG width and height from the header.
+std::pair<int, int> pngSize(const fs::path& p) {
+    std::string b = readAll(p);
+    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be = [&](size_t at) {
+        return (static_cast<uint8_t>(b[at]) << 24) | (static_cast<uint8_t>(b[at + 1]) << 16) |
+               (static_cast<uint8_t>(b[at + 2]) << 8) | static_cast<uint8_t>(b[at + 3]);
+    };
+    return {static_cast<int>(be(16)), static_cast<int>(be(20))};
+}
+
+TEST(WorldPictures, SheetsAndBackgroundsHaveTheirSizes) {
+    struct Kind {
+        const char* prefix;
+        std::pair<int, int> size;
+        int found = 0;
+    };
+    Kind kinds[] = {{"map_chip_", {512, 512}}, {"map_bg_", {640, 480}}, {"map_box_", {128, 32}}};
+    for (const auto& entry : fs::directory_iterator(kGame / "data")) {
+        std::string name = entry.path().filename().string();
+        for (Kind& k : kinds)
+            if (name.rfind(k.prefix, 0) == 0) {
+                EXPECT_EQ(pngSize(entry.path()), k.size) << name;
+                ++k.found;
+            }
+    }
+    EXPECT_GE(kinds[0].found, 8) << "a chip sheet per area";
+    EXPECT_GE(kinds[1].found, 8) << "a background per area";
+    EXPECT_GE(kinds[2].found, 1);
+    EXPECT_EQ(pngSize(kGame / "data" / "map_shop_bg01.png"), std::make_pair(640, 480));
+}
+
+// ---- validator -------------------------------------------------------------------
+
+// A copy of the shipped world in which one test breaks one thing.
+class Validator : public ScratchDir {
+protected:
+    fs::path game;
+    void SetUp() override {
+        ScratchDir::SetUp();
+        game = dir / "game";
+        fs::create_directories(game);
+        fs::copy(kGame / "map", game / "map", fs::copy_options::recursive);
+        fs::copy(kGame / "text", game / "text", fs::copy_options::recursive);
+        for (const char* shared : {"data", "sound"})
+            if (fs::exists(kGame / shared)) fs::create_directory_symlink(kGame / shared, game / shared);
+    }
+    RunResult check() { return run(quoted(kTools / "mapcheck") + " " + quoted(game)); }
+};
+
+TEST_F(Validator, ShippedWorldHasNoMapOrScriptFaults) {
+    RunResult r = check();
+    // Pictures and music come from the other content parts; everything else must hold.
+    std::istringstream lines(r.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("names missing") != std::string::npos ||
+            line.find("fallback music") != std::string::npos || line.find("problem(s)") != std::string::npos)
+            continue;
+        ADD_FAILURE() << line;
+    }
+}
+
+TEST_F(Validator, FindsAMoveToAMissingMap) {
+    writeAll(game / "text" / "[MOVE] Home_01-034-11.txt", "Slime_09\r\n4\r\n11\r\n");
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("[MOVE] Home_01-034-11.txt: destination map Slime_09 does not exist"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST_F(Validator, FindsAMoveIntoAWall) {
+    writeAll(game / "text" / "[MOVE] Home_01-034-11.txt", "Slime_01\r\n4\r\n12\r\n"); // one row too low
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("[MOVE] Home_01-034-11.txt: lands badly on Slime_01"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(Validator, FindsACollidingFlagRow) {
+    RunResult c =
+        run(quoted(kTools / "mapc") + " " + quoted(game / "map") + " " + quoted(kFixtures / "Home_04.txt"));
+    ASSERT_EQ(c.status, 0) << c.output;
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("flag row 4 also used by"), std::string::npos) << r.output;
+}
+
+TEST_F(Validator, FindsAMissingMessageScript) {
+    fs::remove(game / "text" / "[MSG] Practice_01-010-06.txt");
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("message icon without text/[MSG] Practice_01-010-06.txt"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(Validator, FindsAMissingShopScriptAndBossSpeech) {
+    fs::remove(game / "text" / "[SHOP] Home_01-009-11.txt");
+    fs::remove(game / "text" / "[BOSS] 00.txt");
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("shop icon without text/[SHOP] Home_01-009-11.txt"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("boss speech text/[BOSS] 00.txt missing"), std::string::npos) << r.output;
+}
+
+TEST_F(Validator, FindsAMissingLowerMapUnderTheSurfaceOpening) {
+    fs::remove(game / "map" / "Home_02.map");
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Home_02 missing"), std::string::npos) << r.output;
+}
+
+// Rebuilds a shipped map from its source with `edit` applied to the grid rows.
+RunResult recompile(const fs::path& scratch, const fs::path& gameMaps, const std::string& name,
+                    void (*edit)(std::vector<std::string>& grid)) {
+    const fs::path sources = fs::path(PORUKANE_SOURCE_DIR) / "content" / "maps";
+    fs::create_directories(scratch / "src");
+    fs::copy_file(sources / "common.inc", scratch / "src" / "common.inc",
+                  fs::copy_options::overwrite_existing);
+    std::istringstream in(readAll(sources / (name + ".txt")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    size_t gridAt = 0;
+    while (gridAt < lines.size() && lines[gridAt] != "grid") ++gridAt;
+    std::vector<std::string> grid(lines.begin() + gridAt + 1, lines.begin() + gridAt + 16);
+    edit(grid);
+    std::copy(grid.begin(), grid.end(), lines.begin() + gridAt + 1);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    writeAll(scratch / "src" / (name + ".txt"), text);
+    return run(quoted(kTools / "mapc") + " " + quoted(gameMaps) + " " +
+               quoted(scratch / "src" / (name + ".txt")));
+}
+
+TEST_F(Validator, FindsADemoWallTheHeroCannotJump) {
+    RunResult c = recompile(dir, game / "map", "Demo1_01", [](std::vector<std::string>& grid) {
+        int top = 2;
+        while (std::string("=[]_#").find(grid[top][100]) == std::string::npos) ++top;
+        for (int row = top - 3; row < top; ++row) grid[row][100] = 'B'; // three tiles: above a full jump
+    });
+    ASSERT_EQ(c.status, 0) << c.output;
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Demo1_01.map: the demo hero is stuck"), std::string::npos) << r.output;
+}
+
+TEST_F(Validator, FindsADemoPit) {
+    RunResult c = recompile(dir, game / "map", "Demo3_01", [](std::vector<std::string>& grid) {
+        for (int row = 2; row < 15; ++row) grid[row].replace(60, 2, "..");
+    });
+    ASSERT_EQ(c.status, 0) << c.output;
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Demo3_01.map: the demo hero falls out of the map"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("no Demo3_02 below"), std::string::npos) << r.output;
+}
+
+TEST_F(Validator, FindsASurfaceWithoutStandingRoomAtTheReturnSpot) {
+    RunResult c =
+        recompile(dir, game / "map", "Home_01", [](std::vector<std::string>& grid) { grid[12][16] = 'B'; });
+    ASSERT_EQ(c.status, 0) << c.output;
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("no standing room at the return spot"), std::string::npos) << r.output;
+}
+
+TEST_F(Validator, ReportsATruncatedMapWithoutCrashing) {
+    std::string bytes = readAll(game / "map" / "Slime_02.map");
+    writeAll(game / "map" / "Slime_02.map", bytes.substr(0, bytes.size() / 2));
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("map/Slime_02.map:"), std::string::npos) << r.output;
+    // The maps that moved to it now lead nowhere.
+    EXPECT_NE(r.output.find("destination map Slime_02 does not exist"), std::string::npos) << r.output;
+}
+
+TEST_F(Validator, FindsAPageWiderThanTheMessageWindow) {
+    writeAll(game / "text" / "[MSG] Home_01-018-11.txt", std::string(60, 'a') + "\r\n");
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("[MSG] Home_01-018-11.txt: line 1 is wider than the message window"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST(MapRenderer, DrawsTheWholeMapToPng) {
+    fs::path out = fs::temp_directory_path() / ("porukane_world_render_" + std::to_string(getpid()));
+    RunResult r =
+        run(quoted(kTools / "maprender") + " " + quoted(kGame) + " " + quoted(out) + " Slime_04 Demo4_01");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(pngSize(out / "Slime_04.png"), std::make_pair(48 * 32, 480));
+    EXPECT_EQ(pngSize(out / "Demo4_01.png"), std::make_pair(200 * 32, 480));
+    fs::remove_all(out);
+}
+
+// ---- scripts ---------------------------------------------------------------------
+
+std::string fromShiftJis(const std::string& sjis, bool& ok) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string in = sjis;
+    std::vector<char> out(in.size() * 3 + 16);
+    char* ip = in.data();
+    size_t il = in.size();
+    char* op = out.data();
+    size_t ol = out.size();
+    ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return std::string(out.data(), out.size() - ol);
+}
+
+TEST(Scripts, AreShiftJisWithCrLfAndMatchTheirSources) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(PORUKANE_SOURCE_DIR) / "content" / "text")) {
+        std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        fs::path shipped = kGame / "text" / name;
+        ASSERT_TRUE(fs::exists(shipped));
+        std::string bytes = readAll(shipped);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+        std::string unix;
+        size_t lineStart = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                ASSERT_GT(i, 0u);
+                ASSERT_EQ(bytes[i - 1], '\r') << "bare LF";
+                EXPECT_LE(i - 1 - lineStart, 255u) << "line over 255 bytes";
+                lineStart = i + 1;
+            }
+            if (bytes[i] != '\r') unix += bytes[i];
+        }
+        bool ok = false;
+        std::string utf8 = fromShiftJis(unix, ok);
+        EXPECT_TRUE(ok) << "not Shift-JIS";
+        std::string source = readAll(entry.path());
+        if (!source.empty() && source.back() != '\n') source += '\n';
+        EXPECT_EQ(utf8, source);
+        ++count;
+    }
+    EXPECT_GT(count, 20);
+}
+
+TEST(Scripts, ConverterRefusesALineTheGameWouldCut) {
+    fs::path dir = fs::temp_directory_path() / ("porukane_world_text_" + std::to_string(getpid()));
+    fs::create_directories(dir / "in");
+    std::string longLine;
+    for (int i = 0; i < 128; ++i) longLine += "\xe3\x81\x82"; // "あ" in UTF-8: 256 bytes in Shift-JIS
+    writeAll(dir / "in" / "[MSG] Test_01-001-01.txt", longLine + "\n");
+    RunResult r = run(quoted(kTools / "textconv") + " " + quoted(dir / "in") + " " + quoted(dir / "out"));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("256 bytes"), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
+} // namespace

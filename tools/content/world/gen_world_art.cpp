@@ -1,0 +1,707 @@
+// gen_world_art: draws the pictures only maps and shop files name: a chip
+// sheet and a background per area, the slime dungeon's item box sheet and the
+// surface shop's pictures. Everything is computed from fixed numbers, so the
+// output is the same on every run.
+//
+// Every chip sheet shares one layout, so a tile number means the same kind of
+// thing in every area (see content/maps/common.inc for the attributes):
+//   0 empty            1 magic block        2 moving platform   3 blinking platform
+//   4 message icon     5 shop icon          6 recovery stand    7 return stand
+//   8 move icon        9 home icon         10 stopper post     11-15 small decorations
+//  16 shaft left      17 shaft             18 shaft right      19-31 background decorations
+//  32 floor, left end 33 floor             34 floor, right end 35 floor, both ends
+//  36-37 earth        38-39 brick          40-42 one-way floor 43 breakable block
+//  44 spikes          45 ceiling spikes    46 portal top       47 pillar
+//  48 earth, lower edge  49 earth, left edge  50 earth, right edge  52 metal block  53 crate
+//  62 portal bottom   64 earth, left edge  65 sealed wall      66 iron bars        67 earth, right edge
+//  79 door top        95 door bottom       106/107/111 shop, inn, notice doors (tops)
+//  122/123/127 their bottoms
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Colour = std::uint32_t; // 0xRRGGBB
+
+constexpr Colour kKey = 0x00ff00; // the colour key: transparent where the game draws with transparency
+constexpr Colour kOutline = 0x1a1c2c;
+constexpr Colour kWhite = 0xf4f4f4;
+constexpr int kChip = 32;
+constexpr int kSheetChips = 16;
+
+struct Image {
+    int w, h;
+    std::vector<Colour> px;
+    Image(int width, int height, Colour fill)
+        : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+    void set(int x, int y, Colour c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
+    }
+    Colour get(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+// A 32x32 view into a sheet, so tile painters work in local coordinates.
+struct Cell {
+    Image& img;
+    int ox, oy;
+    void set(int x, int y, Colour c) {
+        if (x >= 0 && y >= 0 && x < kChip && y < kChip) img.set(ox + x, oy + y, c);
+    }
+    Colour get(int x, int y) const { return img.get(ox + x, oy + y); }
+    void rect(int x, int y, int w, int h, Colour c) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) set(i, j, c);
+    }
+    void disc(double cx, double cy, double r, Colour c) {
+        for (int j = 0; j < kChip; ++j)
+            for (int i = 0; i < kChip; ++i)
+                if ((i + 0.5 - cx) * (i + 0.5 - cx) + (j + 0.5 - cy) * (j + 0.5 - cy) <= r * r) set(i, j, c);
+    }
+    // Draws a dark outline around every non-key pixel that borders the key.
+    void outline() {
+        std::vector<std::pair<int, int>> edge;
+        for (int j = 0; j < kChip; ++j)
+            for (int i = 0; i < kChip; ++i) {
+                if (get(i, j) != kKey) continue;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    int x = i + dx, y = j + dy;
+                    if (x >= 0 && y >= 0 && x < kChip && y < kChip && get(x, y) != kKey &&
+                        get(x, y) != kOutline) {
+                        edge.push_back({i, j});
+                        break;
+                    }
+                }
+            }
+        for (auto [x, y] : edge) set(x, y, kOutline);
+    }
+};
+
+std::uint32_t hash(int x, int y, int seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+double noise01(int x, int y, int seed) {
+    return (hash(x, y, seed) & 0xffff) / 65535.0;
+}
+
+Colour shade(Colour c, double f) {
+    auto ch = [&](int shift) {
+        double v = ((c >> shift) & 0xff) * f;
+        return static_cast<Colour>(v < 0 ? 0 : v > 255 ? 255 : v);
+    };
+    Colour r = (ch(16) << 16) | (ch(8) << 8) | ch(0);
+    return r == kKey ? 0x00fe00 : r;
+}
+
+Colour mix(Colour a, Colour b, double t) {
+    auto ch = [&](int shift) {
+        double v = ((a >> shift) & 0xff) * (1 - t) + ((b >> shift) & 0xff) * t;
+        return static_cast<Colour>(v + 0.5);
+    };
+    return (ch(16) << 16) | (ch(8) << 8) | ch(0);
+}
+
+// Colour theme of an area.
+struct Theme {
+    const char* name; // file name part: map_chip_<name>.png
+    Colour skyTop, skyBottom;
+    Colour far, near; // background silhouettes
+    Colour top;       // floor surface (grass, moss, carpet...)
+    Colour earth;     // ground fill
+    Colour brick;     // walls
+    Colour accent;    // crystals, lamps, trims
+    bool outdoor;     // sky with clouds instead of a cave ceiling
+    int seed;
+};
+
+const Theme kThemes[] = {
+    {"surface", 0x4aa8ff, 0xbfe8ff, 0x7fb0d8, 0x4f9a5a, 0x5ac84a, 0x9a6a3a, 0xa8a8b0, 0xffd040, true, 1},
+    {"practice", 0xf0c890, 0xffe8c0, 0xd8a868, 0xb8844a, 0xe0b070, 0xc89858, 0xd8b078, 0xff8040, false, 2},
+    {"slime", 0x0a2a34, 0x1a5a60, 0x1c4a50, 0x10363c, 0x40d0b0, 0x2a6a70, 0x3a8088, 0x80fff0, false, 3},
+    {"main", 0x1a2034, 0x3a4868, 0x2c3850, 0x222a40, 0x7088b0, 0x4a5870, 0x5a6c90, 0xffc060, false, 4},
+    {"stone", 0xc8b088, 0xe8d8b8, 0xb09870, 0x907850, 0xd8c8a0, 0xa89068, 0xc8b490, 0x60a0ff, false, 5},
+    {"fantasy", 0x301850, 0x8050a0, 0x60308a, 0x48206a, 0xff90d0, 0x7040a0, 0x9060c0, 0x80f0ff, false, 6},
+    {"temple", 0x2a1808, 0x6a4818, 0x5a3a10, 0x40280a, 0xe8c040, 0x8a5a20, 0xb08030, 0xff6020, false, 7},
+    {"earth", 0x0a0406, 0x4a1010, 0x3a0c0c, 0x200606, 0xc03020, 0x3a1a1a, 0x5a2424, 0xff9030, false, 8},
+};
+
+// ---- tile painters ---------------------------------------------------------
+
+void paintEarth(Cell c, const Theme& t, int variant) {
+    for (int j = 0; j < kChip; ++j)
+        for (int i = 0; i < kChip; ++i) {
+            double n = noise01(i / 3, j / 3, t.seed * 31 + variant);
+            c.set(i, j, shade(t.earth, 0.8 + 0.25 * n));
+        }
+    for (int k = 0; k < 4; ++k) {
+        int x = hash(k, variant, t.seed) % 26 + 2, y = hash(variant, k, t.seed) % 26 + 2;
+        c.rect(x, y, 3, 2, shade(t.earth, 0.6));
+        c.rect(x, y, 2, 1, shade(t.earth, 1.25));
+    }
+}
+
+void paintFloor(Cell c, const Theme& t, bool leftEnd, bool rightEnd) {
+    paintEarth(c, t, 1);
+    for (int i = 0; i < kChip; ++i) {
+        int depth = 7 + static_cast<int>(3 * noise01(i / 2, 0, t.seed + 17));
+        for (int j = 0; j < depth; ++j)
+            c.set(i, j, j < 2 ? shade(t.top, 1.25) : j < depth - 1 ? t.top : shade(t.top, 0.6));
+    }
+    c.rect(0, 0, kChip, 1, kOutline);
+    if (leftEnd) c.rect(0, 0, 1, kChip, kOutline);
+    if (rightEnd) c.rect(kChip - 1, 0, 1, kChip, kOutline);
+}
+
+void paintEdgedEarth(Cell c, const Theme& t, bool left, bool right, bool bottom) {
+    paintEarth(c, t, 2);
+    if (left) c.rect(0, 0, 2, kChip, kOutline);
+    if (right) c.rect(kChip - 2, 0, 2, kChip, kOutline);
+    if (bottom) c.rect(0, kChip - 2, kChip, 2, kOutline);
+}
+
+void paintBrick(Cell c, const Theme& t, double light) {
+    Colour base = shade(t.brick, light);
+    c.rect(0, 0, kChip, kChip, shade(base, 0.55));
+    for (int row = 0; row < 4; ++row) {
+        int offset = (row % 2) * 8;
+        for (int b = -1; b < 2; ++b) {
+            int x = b * 16 + offset;
+            Colour face = shade(base, 0.9 + 0.2 * noise01(b, row, t.seed));
+            c.rect(x + 1, row * 8 + 1, 14, 6, face);
+            c.rect(x + 1, row * 8 + 1, 14, 1, shade(face, 1.25));
+        }
+    }
+}
+
+void paintOneWay(Cell c, const Theme& t, bool leftEnd, bool rightEnd) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    Colour wood = mix(t.earth, 0xc08040, 0.5);
+    c.rect(0, 1, kChip, 8, wood);
+    c.rect(0, 1, kChip, 2, shade(wood, 1.3));
+    for (int x = 4; x < kChip; x += 10) c.rect(x, 4, 2, 2, shade(wood, 0.6));
+    if (leftEnd) c.rect(3, 9, 4, 10, shade(wood, 0.75));
+    if (rightEnd) c.rect(25, 9, 4, 10, shade(wood, 0.75));
+    c.outline();
+}
+
+void paintBreakable(Cell c, const Theme& t) {
+    Colour base = mix(t.brick, 0xb0a090, 0.4);
+    c.rect(0, 0, kChip, kChip, base);
+    c.rect(1, 1, 30, 2, shade(base, 1.3));
+    c.rect(1, 29, 30, 2, shade(base, 0.6));
+    // cracks say "this one can be shot away"
+    int cx[] = {6, 10, 15, 13, 18, 24, 27};
+    int cy[] = {4, 10, 14, 21, 26, 22, 29};
+    for (int k = 0; k + 1 < 7; ++k) {
+        for (int s = 0; s <= 8; ++s) {
+            int x = cx[k] + (cx[k + 1] - cx[k]) * s / 8, y = cy[k] + (cy[k + 1] - cy[k]) * s / 8;
+            c.set(x, y, kOutline);
+        }
+    }
+    c.rect(0, 0, kChip, 1, kOutline);
+    c.rect(0, 31, kChip, 1, kOutline);
+    c.rect(0, 0, 1, kChip, kOutline);
+    c.rect(31, 0, 1, kChip, kOutline);
+}
+
+void paintSpikes(Cell c, bool up) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    for (int s = 0; s < 4; ++s) {
+        int cx = s * 8 + 4;
+        for (int j = 0; j < 24; ++j) {
+            int half = j / 6;
+            int y = up ? 31 - j : j;
+            for (int i = -half; i <= half; ++i) c.set(cx + i, y, i < 0 ? 0xd0d8e0 : 0x8890a0);
+        }
+    }
+    c.rect(0, up ? 28 : 0, kChip, 4, 0x606878);
+    c.outline();
+}
+
+void paintPlatform(Cell c, const Theme& t, bool blinking) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    Colour base = blinking ? mix(t.accent, 0xffffff, 0.2) : 0xc0c8d8;
+    c.rect(0, 0, kChip, 14, base);
+    c.rect(0, 0, kChip, 3, shade(base, 1.2));
+    c.rect(0, 11, kChip, 3, shade(base, 0.6));
+    for (int x = 3; x < kChip; x += 8) c.rect(x, 6, 3, 3, blinking ? 0xffffff : 0x6a7080);
+    c.outline();
+}
+
+void paintMagicBlock(Cell c) {
+    for (int j = 0; j < kChip; ++j)
+        for (int i = 0; i < kChip; ++i) c.set(i, j, mix(0x6040e0, 0xc0a0ff, (i + j) / 62.0));
+    c.rect(2, 2, 28, 2, 0xe8e0ff);
+    c.rect(2, 2, 2, 28, 0xe8e0ff);
+    c.rect(12, 12, 8, 8, 0xffffff);
+    c.rect(0, 0, kChip, 1, kOutline);
+    c.rect(0, 31, kChip, 1, kOutline);
+    c.rect(0, 0, 1, kChip, kOutline);
+    c.rect(31, 0, 1, kChip, kOutline);
+}
+
+// Icons: bold shapes on a round plate so they read at a glance.
+void iconPlate(Cell c, Colour plate) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    c.disc(16, 16, 14.5, shade(plate, 0.7));
+    c.disc(16, 15, 13.5, plate);
+}
+
+void paintMessageIcon(Cell c) {
+    iconPlate(c, 0x3070d0);
+    c.rect(8, 8, 16, 12, kWhite); // speech bubble
+    c.rect(10, 20, 4, 3, kWhite);
+    c.rect(11, 11, 10, 2, 0x3070d0);
+    c.rect(11, 15, 7, 2, 0x3070d0);
+    c.outline();
+}
+
+void paintShopIcon(Cell c) {
+    iconPlate(c, 0xe0a020);
+    c.disc(16, 18, 8, 0xa05a20); // money pouch
+    c.rect(12, 7, 8, 5, 0xa05a20);
+    c.rect(11, 11, 10, 2, 0x60300a);
+    c.disc(16, 18, 3.5, 0xffe060); // coin
+    c.rect(15, 16, 2, 5, 0xc08000);
+    c.outline();
+}
+
+void paintRecoveryStand(Cell c) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    c.rect(6, 24, 20, 8, 0xd0c8c0); // pedestal under the recovery cube
+    c.rect(6, 24, 20, 2, 0xffffff);
+    c.rect(10, 14, 4, 4, 0xff5080); // heart
+    c.rect(18, 14, 4, 4, 0xff5080);
+    c.rect(10, 16, 12, 3, 0xff5080);
+    c.rect(12, 19, 8, 2, 0xff5080);
+    c.rect(14, 21, 4, 2, 0xff5080);
+    c.outline();
+}
+
+void paintReturnStand(Cell c) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    c.rect(6, 24, 20, 8, 0xc0c8e0);
+    c.rect(6, 24, 20, 2, 0xffffff);
+    for (int j = 0; j < 6; ++j) c.rect(16 - j, 8 + j, 2 * j, 1, 0x40a0ff); // arrow up: to the surface
+    c.rect(13, 14, 6, 8, 0x40a0ff);
+    c.outline();
+}
+
+void paintMoveIcon(Cell c) {
+    iconPlate(c, 0x30a050);
+    c.rect(8, 13, 10, 6, kWhite); // arrow: go elsewhere
+    for (int i = 0; i < 7; ++i) c.rect(18 + i, 9 + i, 1, 14 - 2 * i, kWhite);
+    c.outline();
+}
+
+void paintHomeIcon(Cell c) {
+    iconPlate(c, 0xd04040);
+    for (int j = 0; j < 8; ++j) c.rect(16 - j - 2, 6 + j, 2 * j + 4, 1, 0x802020); // roof
+    c.rect(9, 14, 14, 11, 0xf8f0e0);
+    c.rect(14, 18, 4, 7, 0x804020);
+    c.outline();
+}
+
+void paintStopper(Cell c, const Theme& t) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    c.rect(13, 8, 6, 24, 0xa0a0a8);
+    c.rect(10, 6, 12, 4, t.accent);
+    c.outline();
+}
+
+void paintDecoration(Cell c, const Theme& t, int kind) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    switch (kind) {
+    case 0: // tuft
+        for (int k = 0; k < 5; ++k)
+            c.rect(6 + k * 4, 22 - (k % 2) * 4, 2, 10 + (k % 2) * 4, shade(t.top, 0.9));
+        break;
+    case 1: // flower
+        c.rect(15, 18, 2, 14, 0x2a8a30);
+        c.disc(16, 16, 5, t.accent);
+        c.disc(16, 16, 2, 0xffffff);
+        break;
+    case 2: // torch
+        c.rect(14, 14, 4, 18, 0x6a4020);
+        c.disc(16, 10, 5, 0xff8020);
+        c.disc(16, 11, 3, 0xffe060);
+        break;
+    case 3: // crystal
+        for (int j = 0; j < 16; ++j)
+            c.rect(16 - j / 3, 14 + j, 2 * (j / 3) + 2, 1, mix(t.accent, 0xffffff, j / 20.0));
+        break;
+    case 4: // arrow sign
+        c.rect(14, 16, 4, 16, 0x6a4020);
+        c.rect(6, 8, 18, 9, 0xc89050);
+        for (int i = 0; i < 5; ++i) c.rect(24 + i, 8 + i, 1, 9 - 2 * i, 0xc89050);
+        break;
+    }
+    c.outline();
+}
+
+void paintShaft(Cell c, const Theme& t, int side) {
+    for (int j = 0; j < kChip; ++j)
+        for (int i = 0; i < kChip; ++i)
+            c.set(i, j, shade(t.near, 0.35 + 0.1 * noise01(i / 4, j / 4, t.seed)));
+    if (side < 0) c.rect(0, 0, 4, kChip, shade(t.earth, 0.5));
+    if (side > 0) c.rect(28, 0, 4, kChip, shade(t.earth, 0.5));
+}
+
+void paintBackDecoration(Cell c, const Theme& t, int kind) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    switch (kind % 6) {
+    case 0: // bush / moss clump
+        c.disc(16, 22, 10, shade(t.top, 0.75));
+        c.disc(10, 24, 7, shade(t.top, 0.85));
+        c.rect(0, 30, kChip, 2, kKey);
+        break;
+    case 1: // rock
+        c.disc(16, 26, 8, shade(t.brick, 0.9));
+        c.rect(0, 31, kChip, 1, kKey);
+        break;
+    case 2: // fence / railing
+        for (int x = 2; x < kChip; x += 10) c.rect(x, 12, 4, 20, 0xb08050);
+        c.rect(0, 16, kChip, 3, 0xb08050);
+        break;
+    case 3: // window / lamp
+        c.rect(8, 6, 16, 20, shade(t.brick, 0.5));
+        c.rect(10, 8, 12, 16, t.accent);
+        c.rect(15, 8, 2, 16, shade(t.brick, 0.5));
+        break;
+    case 4: // hanging chain
+        for (int y = 0; y < kChip; y += 6) c.rect(14, y, 4, 4, 0x909098);
+        break;
+    case 5: // stalactite
+        for (int j = 0; j < 20; ++j)
+            c.rect(16 - (20 - j) / 3, j, 2 * ((20 - j) / 3) + 1, 1, shade(t.brick, 0.8));
+        break;
+    }
+    c.outline();
+}
+
+void paintDoor(Cell c, const Theme& t, bool top, Colour sign) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    Colour frame = shade(t.brick, 0.8);
+    Colour wood = 0x8a5428;
+    if (top) {
+        c.rect(2, 4, 28, 28, frame);
+        c.rect(6, 8, 20, 24, wood);
+        c.disc(16, 14, 5, sign);
+    } else {
+        c.rect(2, 0, 28, 32, frame);
+        c.rect(6, 0, 20, 32, wood);
+        c.rect(21, 12, 3, 3, 0xffe060);
+    }
+    c.outline();
+}
+
+void paintPortal(Cell c, const Theme& t, bool top) {
+    c.rect(0, 0, kChip, kChip, kKey);
+    for (int j = 0; j < kChip; ++j)
+        for (int i = 4; i < 28; ++i) {
+            double y = top ? j + 2 : j + 34;
+            double d = std::abs(i - 16) / 12.0 + (top ? std::max(0.0, (18 - y) / 18.0) : 0);
+            if (d < 1) c.set(i, j, mix(0xffffff, t.accent, d));
+        }
+    c.outline();
+}
+
+void paintSheet(const Theme& t, Image& sheet) {
+    auto cell = [&](int n) { return Cell{sheet, (n % kSheetChips) * kChip, (n / kSheetChips) * kChip}; };
+    paintMagicBlock(cell(1));
+    paintPlatform(cell(2), t, false);
+    paintPlatform(cell(3), t, true);
+    paintMessageIcon(cell(4));
+    paintShopIcon(cell(5));
+    paintRecoveryStand(cell(6));
+    paintReturnStand(cell(7));
+    paintMoveIcon(cell(8));
+    paintHomeIcon(cell(9));
+    paintStopper(cell(10), t);
+    for (int k = 0; k < 5; ++k) paintDecoration(cell(11 + k), t, k);
+    paintShaft(cell(16), t, -1);
+    paintShaft(cell(17), t, 0);
+    paintShaft(cell(18), t, 1);
+    for (int k = 0; k < 13; ++k) paintBackDecoration(cell(19 + k), t, k);
+    paintFloor(cell(32), t, true, false);
+    paintFloor(cell(33), t, false, false);
+    paintFloor(cell(34), t, false, true);
+    paintFloor(cell(35), t, true, true);
+    paintEarth(cell(36), t, 3);
+    paintEarth(cell(37), t, 4);
+    paintBrick(cell(38), t, 1.0);
+    paintBrick(cell(39), t, 0.75);
+    paintOneWay(cell(40), t, true, false);
+    paintOneWay(cell(41), t, false, false);
+    paintOneWay(cell(42), t, false, true);
+    paintBreakable(cell(43), t);
+    paintSpikes(cell(44), true);
+    paintSpikes(cell(45), false);
+    paintPortal(cell(46), t, true);
+    paintBrick(cell(47), t, 1.15);
+    paintEdgedEarth(cell(48), t, false, false, true);
+    paintEdgedEarth(cell(49), t, true, false, false);
+    paintEdgedEarth(cell(50), t, false, true, false);
+    paintBrick(cell(52), t, 1.3);
+    {
+        Cell crate = cell(53);
+        crate.rect(0, 0, kChip, kChip, 0xa06a30);
+        crate.rect(2, 2, 28, 28, 0xc08848);
+        for (int k = 0; k < 28; ++k) crate.rect(2 + k, 2 + k, 2, 1, 0xa06a30);
+        crate.rect(0, 0, kChip, 1, kOutline);
+        crate.rect(0, 31, kChip, 1, kOutline);
+    }
+    paintPortal(cell(62), t, false);
+    paintEdgedEarth(cell(64), t, true, false, false);
+    {
+        Cell sealed = cell(65); // the wall a boss's defeat removes
+        paintBrick(sealed, t, 0.6);
+        sealed.disc(16, 16, 7, shade(t.accent, 0.8));
+        sealed.disc(16, 16, 4, kOutline);
+    }
+    {
+        Cell bars = cell(66);
+        bars.rect(0, 0, kChip, kChip, kKey);
+        for (int x = 3; x < kChip; x += 8) bars.rect(x, 0, 3, kChip, 0x7a808a);
+        bars.outline();
+    }
+    paintEdgedEarth(cell(67), t, false, true, false);
+    paintDoor(cell(79), t, true, 0x40d060);
+    paintDoor(cell(95), t, false, 0);
+    paintDoor(cell(106), t, true, 0xffd040);
+    paintDoor(cell(107), t, true, 0xff5080);
+    paintDoor(cell(111), t, true, 0x60a0ff);
+    paintDoor(cell(122), t, false, 0);
+    paintDoor(cell(123), t, false, 0);
+    paintDoor(cell(127), t, false, 0);
+}
+
+// ---- backgrounds -------------------------------------------------------------
+
+constexpr int kBgW = 640, kBgH = 480;
+constexpr double kTwoPi = 6.283185307179586;
+
+// A ridge line that repeats every 640 pixels, so the picture wraps.
+double ridge(int x, double base, double amp, int seed) {
+    double v = 0;
+    for (int k = 1; k <= 4; ++k) {
+        double phase = noise01(k, seed, 99) * kTwoPi;
+        v += std::sin(kTwoPi * k * (seed % 3 + 1) * x / kBgW + phase) / k;
+    }
+    return base + amp * v;
+}
+
+void paintBackground(const Theme& t, Image& bg) {
+    for (int y = 0; y < kBgH; ++y)
+        for (int x = 0; x < kBgW; ++x) bg.set(x, y, mix(t.skyTop, t.skyBottom, y / double(kBgH)));
+    if (t.outdoor) {
+        for (int k = 0; k < 7; ++k) { // clouds
+            int cx = hash(k, 1, t.seed) % kBgW, cy = 40 + hash(k, 2, t.seed) % 160;
+            for (int y = cy - 20; y < cy + 20; ++y)
+                for (int x = cx - 60; x < cx + 60; ++x) {
+                    double dx = (x - cx) / 60.0, dy = (y - cy) / 18.0;
+                    double bump = 0.25 * std::sin(x * 0.15);
+                    if (dx * dx + dy * dy < 1 + bump && y > 0)
+                        bg.set((x + kBgW) % kBgW, y, dy < 0 ? 0xffffff : 0xe8f4ff);
+                }
+        }
+    } else {
+        for (int x = 0; x < kBgW; ++x) { // ceiling
+            double h = 40 + 30 * noise01(x / 16, 0, t.seed) + 20 * std::sin(kTwoPi * x / kBgW * 3);
+            for (int y = 0; y < h; ++y) bg.set(x, y, shade(t.near, 0.8));
+        }
+        for (int k = 0; k < 24; ++k) { // glints
+            int gx = hash(k, 3, t.seed) % kBgW, gy = 80 + hash(k, 4, t.seed) % 240;
+            bg.set(gx, gy, t.accent);
+            bg.set(gx + 1, gy, shade(t.accent, 0.7));
+        }
+    }
+    for (int x = 0; x < kBgW; ++x) {
+        double far = ridge(x, 300, 40, t.seed);
+        double near = ridge(x, 380, 30, t.seed + 5);
+        for (int y = 0; y < kBgH; ++y) {
+            if (y > near)
+                bg.set(x, y, shade(t.near, 0.9 + 0.1 * noise01(x / 8, y / 8, t.seed)));
+            else if (y > far)
+                bg.set(x, y, t.far);
+            else if (y > far - 2)
+                bg.set(x, y, shade(t.far, 1.2));
+        }
+    }
+    for (Colour& c : bg.px)
+        if (c == kKey) c = 0x00fe00;
+}
+
+// ---- item box sheet ------------------------------------------------------------
+
+void paintBoxSheet(Image& sheet, Colour body, Colour trim) {
+    for (int f = 0; f < 4; ++f) {
+        Cell c{sheet, f * kChip, 0};
+        c.rect(0, 0, kChip, kChip, kKey);
+        c.rect(3, 14, 26, 16, body); // chest
+        c.rect(3, 14, 26, 2, shade(body, 1.3));
+        c.rect(14, 14, 4, 16, trim);
+        int lidLift = f * 4; // 0 closed ... 12 open
+        c.rect(3, 6 - lidLift / 2, 26, 8, shade(body, 1.15));
+        c.rect(3, 6 - lidLift / 2, 26, 2, trim);
+        if (f > 0) c.rect(5, 14, 22, 3 + f, 0xfff0a0); // the glow of what is inside
+        if (f == 0) c.rect(14, 16, 4, 4, 0xffe060);    // the lock a key opens
+        c.outline();
+    }
+}
+
+// ---- shop pictures -----------------------------------------------------------------
+
+// The keeper is drawn additively, so the shop leaves a dark alcove behind her
+// (centred on x 200, where the game puts the keeper) for her colours to show.
+constexpr int kKeeperW = 200, kKeeperH = 300;
+constexpr int kCounterY = 400;
+
+void fillEllipse(Image& img, double cx, double cy, double rx, double ry, Colour c) {
+    for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry); ++y)
+        for (int x = static_cast<int>(cx - rx); x <= static_cast<int>(cx + rx); ++x) {
+            double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            if (dx * dx + dy * dy <= 1) img.set(x, y, c);
+        }
+}
+
+void fillRect(Image& img, int x0, int y0, int w, int h, Colour c) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) img.set(x, y, c);
+}
+
+void paintShopBackground(Image& bg) {
+    for (int y = 0; y < kBgH; ++y)
+        for (int x = 0; x < kBgW; ++x) {
+            Colour plank = (x / 40) % 2 ? 0x8a6038 : 0x946a40;
+            bg.set(x, y, (y % 80 == 0 || x % 40 == 0) ? 0x6a4424 : plank);
+        }
+    // the alcove: a dark doorway with a lamp-lit rim
+    fillRect(bg, 80, 120, 240, kCounterY - 120, 0x4a2e16);
+    fillEllipse(bg, 200, 140, 120, 60, 0x4a2e16);
+    fillRect(bg, 90, 130, 220, kCounterY - 130, 0x0c0806);
+    fillEllipse(bg, 200, 150, 110, 52, 0x0c0806);
+    for (int s = 0; s < 3; ++s) { // shelves with potions and keys
+        int sy = 130 + s * 85;
+        fillRect(bg, 370, sy, 250, 8, 0x4a2a10);
+        fillRect(bg, 370, sy + 8, 250, 3, 0x2a1808);
+        for (int j = 0; j < 6; ++j) {
+            int x = 382 + j * 40;
+            Colour jar = (j + s) % 3 == 0 ? 0xd04050 : (j + s) % 3 == 1 ? 0x4070d0 : 0xe0c040;
+            fillEllipse(bg, x + 12, sy - 12, 11, 12, kOutline);
+            fillEllipse(bg, x + 12, sy - 12, 9, 10, jar);
+            fillEllipse(bg, x + 9, sy - 16, 3, 3, 0xffffff);
+            fillRect(bg, x + 8, sy - 30, 8, 8, 0xd8c8a8);
+        }
+    }
+    // a hanging sign with a coin on it
+    fillRect(bg, 420, 22, 4, 30, 0x3a2410);
+    fillRect(bg, 560, 22, 4, 30, 0x3a2410);
+    fillRect(bg, 400, 46, 184, 44, 0x3a2410);
+    fillRect(bg, 404, 50, 176, 36, 0xc89050);
+    fillEllipse(bg, 492, 68, 14, 14, 0x8a6000);
+    fillEllipse(bg, 492, 68, 11, 11, 0xffd040);
+    fillRect(bg, 490, 60, 4, 16, 0xc08000);
+    // the counter
+    fillRect(bg, 0, kCounterY, kBgW, 10, 0xd09858);
+    fillRect(bg, 0, kCounterY + 10, kBgW, 70, 0x7a4a22);
+    for (int x = 20; x < kBgW; x += 80) fillRect(bg, x, kCounterY + 20, 50, 50, 0x6a3e1a);
+    for (Colour& c : bg.px)
+        if (c == kKey) c = 0x00fe00;
+}
+
+void paintShopKeeper(Image& k) {
+    // Black is "nothing" in an additive draw; the figure ends at the counter.
+    const int counter = kKeeperH - (kBgH - kCounterY); // her picture's row at the counter top
+    const Colour skin = 0xf0c8a0, skinShade = 0xd8a880, hair = 0x8a3a20, hairLight = 0xb85a30;
+    const Colour dress = 0x3a60b8, dressShade = 0x2a4690, apron = 0xe8e8f0, ribbon = 0xe04060;
+    // hair behind
+    fillEllipse(k, 100, 92, 62, 70, kOutline);
+    fillEllipse(k, 100, 92, 60, 68, hair);
+    fillRect(k, 42, 92, 116, 90, hair);
+    // body
+    fillEllipse(k, 100, 230, 70, 80, kOutline);
+    fillEllipse(k, 100, 230, 68, 78, dress);
+    fillEllipse(k, 72, 236, 24, 60, dressShade);
+    fillEllipse(k, 100, 238, 38, 62, apron);
+    fillRect(k, 62, 176, 76, 10, apron);
+    fillEllipse(k, 100, 176, 16, 8, ribbon);
+    // neck and face
+    fillRect(k, 88, 140, 24, 24, skinShade);
+    fillEllipse(k, 100, 100, 46, 50, kOutline);
+    fillEllipse(k, 100, 100, 44, 48, skin);
+    fillEllipse(k, 100, 128, 30, 16, skin);
+    // fringe
+    fillEllipse(k, 100, 64, 48, 24, hair);
+    fillEllipse(k, 76, 74, 16, 14, hair);
+    fillEllipse(k, 124, 74, 16, 14, hair);
+    fillEllipse(k, 86, 58, 14, 6, hairLight);
+    // eyes, cheeks, smile
+    for (int side : {-1, 1}) {
+        double ex = 100 + side * 18;
+        fillEllipse(k, ex, 104, 8, 11, kOutline);
+        fillEllipse(k, ex, 106, 6, 8, 0x30a060);
+        fillEllipse(k, ex - 2, 101, 2.5, 3, 0xffffff);
+        fillEllipse(k, 100 + side * 28, 122, 7, 4, 0xf09090);
+    }
+    fillRect(k, 94, 130, 12, 3, 0xa03040);
+    fillRect(k, 96, 133, 8, 2, 0xa03040);
+    // a ribbon in her hair
+    fillEllipse(k, 138, 50, 14, 10, ribbon);
+    fillEllipse(k, 154, 58, 12, 9, ribbon);
+    fillEllipse(k, 146, 54, 5, 5, 0xff80a0);
+    for (int y = counter; y < kKeeperH; ++y)
+        for (int x = 0; x < kKeeperW; ++x) k.set(x, y, 0x000000);
+}
+
+bool save(const Image& img, const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img.w, img.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!s) return false;
+    for (int y = 0; y < img.h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < img.w; ++x) row[x] = img.get(x, y);
+    }
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) std::fprintf(stderr, "gen_world_art: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gen_world_art DATADIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    bool ok = true;
+    for (const Theme& t : kThemes) {
+        Image sheet(kChip * kSheetChips, kChip * kSheetChips, kKey);
+        paintSheet(t, sheet);
+        ok = save(sheet, dir + "/map_chip_" + t.name + ".png") && ok;
+        Image bg(kBgW, kBgH, 0);
+        paintBackground(t, bg);
+        ok = save(bg, dir + "/map_bg_" + t.name + ".png") && ok;
+    }
+    Image box(kChip * 4, kChip, kKey);
+    paintBoxSheet(box, 0x2a8a80, 0xd0d060);
+    ok = save(box, dir + "/map_box_slime.png") && ok;
+    Image shop(kBgW, kBgH, 0);
+    paintShopBackground(shop);
+    ok = save(shop, dir + "/map_shop_bg01.png") && ok;
+    Image keeper(kKeeperW, kKeeperH, 0);
+    paintShopKeeper(keeper);
+    ok = save(keeper, dir + "/map_shop_keeper01.png") && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,107 @@
+// textconv: turns the UTF-8 script sources (content/text/*.txt) into the
+// Shift-JIS, CRLF files the game reads from text/, under the same names.
+// Refuses lines the game would cut (over 255 bytes) and characters CP932 lacks.
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iconv.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxLineBytes = 255;
+constexpr size_t kMaxMessageLines = 6;
+
+bool toShiftJis(const std::string& utf8, std::string& out) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string input = utf8;
+    std::vector<char> buffer(input.size() * 2 + 16);
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1)) return false;
+    out.assign(buffer.data(), buffer.size() - outLeft);
+    return true;
+}
+
+bool isPageScript(const std::string& name) {
+    return name.rfind("[MSG] ", 0) == 0 || name.rfind("[BOSS] ", 0) == 0;
+}
+
+bool convertOne(const fs::path& source, const fs::path& outDir) {
+    std::ifstream in(source, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    std::string name = source.filename().string();
+
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream split(text);
+    while (std::getline(split, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    if (isPageScript(name) && lines.size() > kMaxMessageLines) {
+        std::fprintf(stderr, "textconv: %s: %zu lines, a message page holds 6\n", source.c_str(),
+                     lines.size());
+        return false;
+    }
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string sjis;
+        if (!toShiftJis(lines[i], sjis)) {
+            std::fprintf(stderr, "textconv: %s:%zu: not convertible to Shift-JIS\n", source.c_str(), i + 1);
+            return false;
+        }
+        if (sjis.size() > kMaxLineBytes) {
+            std::fprintf(stderr, "textconv: %s:%zu: %zu bytes in Shift-JIS, at most 255\n", source.c_str(),
+                         i + 1, sjis.size());
+            return false;
+        }
+        out += sjis;
+        out += "\r\n";
+    }
+    std::ofstream file(outDir / source.filename(), std::ios::binary | std::ios::trunc);
+    file << out;
+    if (!file) {
+        std::fprintf(stderr, "textconv: cannot write %s\n", (outDir / source.filename()).c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: textconv SOURCEDIR OUTDIR\n");
+        return 2;
+    }
+    fs::path outDir = argv[2];
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(argv[1], ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") sources.push_back(entry.path());
+    if (ec) {
+        std::fprintf(stderr, "textconv: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    bool ok = true;
+    for (const fs::path& source : sources) ok = convertOne(source, outDir) && ok;
+    // A script whose source was removed must not linger in the game folder.
+    for (const auto& entry : fs::directory_iterator(outDir, ec))
+        if (entry.path().extension() == ".txt" && !fs::exists(fs::path(argv[1]) / entry.path().filename()))
+            fs::remove(entry.path(), ec);
+    return ok ? 0 : 1;
+}
