@@ -139,7 +139,8 @@ int processMessages() {
 int64_t clockMs() {
     if (detail::headlessActive()) return detail::headlessClock();
     SystemState& state = systemState();
-    if (!state.started) return 0;
+    // Before start() the clock still runs, so a wait can never hang.
+    if (!state.started) return static_cast<int64_t>(SDL_GetTicks64());
     return static_cast<int64_t>(SDL_GetTicks64() - state.startTicks);
 }
 
