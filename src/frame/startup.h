@@ -2,5 +2,26 @@
 #pragma once
 
 // Runs the whole game; returns 0 after a normal end, -1 when the kit could
-// not start.
+// not start or no Japanese font exists.
 int runGame();
+
+// The parts of runGame, for the headless runner.
+// Prepares everything up to the first title frame; 0, or -1 on failure
+// (the kit is then already shut down).
+int startGame();
+// Runs main-loop passes until a quit.
+void runMainLoop();
+// One pass: pacing, input, the scene frame, a due transition, flip.
+void runMainLoopPass();
+// Deletes every image and stops the kit; returns 0.
+int shutDownGame();
+
+// Waits until 16 ms have passed since the previous frame was released.
+void waitNextFrame();
+// Escape: back to the title, or quit from the title. Returns 1 when the
+// window was closed (quitRequested is then set).
+int checkQuit();
+// Puts the hero and the world into the new-game state.
+void resetWorld();
+// Runs the frame function of the current scene.
+void runSceneFrame();

@@ -1,0 +1,67 @@
+#include "frame/config.h"
+
+#include "frame/files.h"
+#include "kit/system.h"
+
+GameConfig config{};
+
+namespace {
+
+constexpr const char* configFile = "\\save\\config.ini";
+constexpr const char* configSection = "Config";
+constexpr int profileTextSize = 256;
+
+// Without a file: a window, silence and the built-in buttons.
+constexpr GameConfig builtInConfig = {1, 0, {0, 1, 0, 1, 2, 3, 4, 5, 6}, 0};
+
+// Keys in the order they are read and written, with the value a missing
+// key reads as. The screen-mode key is inverted: "1" means full screen.
+constexpr const char* screenModeKey = "スクリーンモード";
+constexpr const char* volumeKey = "BGMボリューム";
+constexpr const char* noAcceleratorKey = "3Dアクセラレータを使用しない";
+
+struct ButtonKey {
+    const char* key;
+    const char* missingValue;
+};
+constexpr ButtonKey buttonKeys[buttonActionCount] = {
+    {"決定", "1"},           {"キャンセル", "2"},       {"ジャンプ", "2"},
+    {"ショット", "3"},       {"ショットチェンジ", "0"}, {"シールド", "1"},
+    {"上方向ホールド", "4"}, {"下方向ホールド", "6"},   {"メニュー表示", "8"},
+};
+
+int readKey(const char* key, const char* missingValue, const TextBuffer& path) {
+    char value[profileTextSize] = {};
+    kit::profileReadString(configSection, key, missingValue, value, profileTextSize, path.text());
+    return TextBuffer(value).toInt();
+}
+
+void writeKey(const char* key, int value, const TextBuffer& path) {
+    TextBuffer text;
+    text.fromInt(value);
+    kit::profileWriteString(configSection, key, text.text(), path.text());
+}
+
+} // namespace
+
+void readConfig() {
+    config = builtInConfig;
+    TextBuffer path = gamePath(configFile);
+    if (!fileExists(path)) return;
+    config.windowMode = readKey(screenModeKey, "0", path) == 1 ? 0 : 1;
+    config.bgmVolume = readKey(volumeKey, "80", path);
+    for (int action = 0; action < buttonActionCount; ++action)
+        config.buttonFor[action] = readKey(buttonKeys[action].key, buttonKeys[action].missingValue, path);
+    config.noAccelerator = readKey(noAcceleratorKey, "0", path);
+}
+
+void writeConfig() {
+    // Every profile write replaces the file whole, so an interrupted save
+    // still leaves a readable configuration.
+    TextBuffer path = gamePath(configFile);
+    writeKey(screenModeKey, config.windowMode == 1 ? 0 : 1, path);
+    writeKey(volumeKey, config.bgmVolume, path);
+    for (int action = 0; action < buttonActionCount; ++action)
+        writeKey(buttonKeys[action].key, config.buttonFor[action], path);
+    writeKey(noAcceleratorKey, config.noAccelerator, path);
+}

@@ -1,0 +1,20 @@
+// The music channel and the sound effects.
+#pragma once
+
+enum MusicMode {
+    musicNamed = 0, // \sound\ + name, or BGM_Main.mp3 when that file is missing
+    musicArea = 1,  // \sound\ + the area's bgmFile
+    musicStop = 2,  // stop, and forget the area music
+};
+
+// The kit's volume 0..255 for a game volume 0..100 (outside values are
+// taken as the nearest end).
+int kitVolume(int volume);
+
+// Replaces the music; it always starts from the beginning.
+void playMusic(int mode, const char* name);
+// Applies a volume 0..100 to the music and, when all is 0, the three menu
+// sounds only; otherwise to every sound effect.
+void setSoundVolume(int volume, int all);
+// Plays an effect from its start in the background.
+void playEffect(int handle);

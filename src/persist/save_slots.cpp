@@ -1,0 +1,145 @@
+#include "persist/save_slots.h"
+
+#include "frame/files.h"
+#include "frame/startup.h"
+#include "kit/system.h"
+#include "persist/world_flags.h"
+#include "player/player_state.h"
+
+int currentSlot = 0;
+
+namespace {
+
+// How a word counts in the checksum: flag words add 1 when they are 1, the
+// first row of opened boxes and the player's numbers add their value.
+enum class SumRule { Value, FlagIsOne };
+
+// Word positions where the checksum rule changes, in file order.
+constexpr int boxRowZeroWords = 10;
+constexpr int flagBlockEnd = boxRowZeroWords + (mapFlagRows - 1) * boxFlagsPerRow +
+                             (mapFlagRows - 1) * switchFlagsPerRow + shopStockFlagCount + bossCount;
+constexpr int playerNumberWords = 7 + shotKindCount + 2;
+constexpr int ownedItemStart = flagBlockEnd + playerNumberWords;
+static_assert(ownedItemStart + ownedItemCount == saveDataWordCount, "the record layout is fixed");
+
+SumRule ruleOfWord(int index) {
+    if (index < boxRowZeroWords) return SumRule::Value;
+    if (index < flagBlockEnd) return SumRule::FlagIsOne;
+    if (index < ownedItemStart) return SumRule::Value;
+    return SumRule::FlagIsOne;
+}
+
+// Visits every saved live variable in file order.
+template <class Visit> void visitSavedFields(Visit&& visit) {
+    for (int& flag : worldFlags.itemBoxOpened[0]) visit(flag);
+    for (int row = 1; row < mapFlagRows; ++row)
+        for (int& flag : worldFlags.itemBoxOpened[row]) visit(flag);
+    for (int row = 1; row < mapFlagRows; ++row)
+        for (int& flag : worldFlags.mapSwitchUsed[row]) visit(flag);
+    for (int& flag : worldFlags.shopItemBought) visit(flag);
+    for (int& flag : worldFlags.bossDefeated) visit(flag);
+    visit(player.maxLife);
+    visit(player.maxMagic);
+    visit(player.magicRecoveryLevel);
+    visit(player.defenceLevel);
+    visit(player.speedLevel);
+    visit(player.jumpLevel);
+    visit(player.shieldLevel);
+    for (int& level : player.shotLevel) visit(level);
+    visit(player.coins);
+    visit(player.keys);
+    for (int& owned : player.ownedItem) visit(owned);
+}
+
+void putWord(uint8_t* at, int32_t word) {
+    uint32_t bits = static_cast<uint32_t>(word);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+int32_t getWord(const uint8_t* at) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
+    return static_cast<int32_t>(bits);
+}
+
+void decodeWords(const uint8_t (&bytes)[saveFileBytes], int32_t (&words)[saveWordCount]) {
+    for (int i = 0; i < saveWordCount; ++i) words[i] = getWord(bytes + 4 * i);
+}
+
+void applySavedWords(const int32_t (&words)[saveWordCount]) {
+    int index = 0;
+    visitSavedFields([&](int& field) { field = words[index++]; });
+    player.life = player.shownLife = player.maxLife;
+    player.magic = player.maxMagic;
+}
+
+// Reads at most a whole record; returns the bytes read, or -1 when the file
+// cannot be opened.
+int readRecordBytes(const TextBuffer& path, uint8_t (&bytes)[saveFileBytes]) {
+    // A folder in the slot's place is no file to read.
+    if (!fileExists(path)) return -1;
+    int file = kit::fileOpen(path.text());
+    if (file == 0) return -1;
+    size_t total = 0;
+    while (total < sizeof bytes) {
+        size_t got = kit::fileRead(file, bytes + total, sizeof bytes - total);
+        if (got == 0) break;
+        total += got;
+    }
+    kit::fileClose(file);
+    return static_cast<int>(total);
+}
+
+} // namespace
+
+TextBuffer saveSlotPath(int slot) {
+    TextBuffer number;
+    number.fromInt(slot);
+    return gamePath("\\save\\SaveData0") + number + ".sav";
+}
+
+uint32_t saveChecksum(const int32_t (&words)[saveWordCount]) {
+    uint32_t sum = 0;
+    for (int i = 0; i < saveDataWordCount; ++i) {
+        if (ruleOfWord(i) == SumRule::Value)
+            sum += static_cast<uint32_t>(words[i]);
+        else if (words[i] == 1)
+            sum += 1;
+    }
+    return sum;
+}
+
+void encodeSaveRecord(uint8_t (&bytes)[saveFileBytes]) {
+    static int32_t words[saveWordCount];
+    int index = 0;
+    visitSavedFields([&](int& field) { words[index++] = field; });
+    words[saveDataWordCount] = static_cast<int32_t>(saveChecksum(words));
+    for (int i = 0; i < saveWordCount; ++i) putWord(bytes + 4 * i, words[i]);
+}
+
+int writeSaveSlot(int slot) {
+    static uint8_t bytes[saveFileBytes];
+    encodeSaveRecord(bytes);
+    // A fresh game folder may lack the save folder; make it rather than lose
+    // the save.
+    kit::makeDirectory(gamePath("\\save").text());
+    return kit::writeFileAtomic(saveSlotPath(slot).text(), bytes, sizeof bytes) ? 1 : 0;
+}
+
+int readSaveSlot(int slot) {
+    // Parsed whole into scratch space first, so that a short or damaged file
+    // never leaves half its words in the live state.
+    static uint8_t bytes[saveFileBytes];
+    static int32_t words[saveWordCount];
+    int got = readRecordBytes(saveSlotPath(slot), bytes);
+    if (got < 0) return 0;
+    if (got == saveFileBytes) {
+        decodeWords(bytes, words);
+        if (static_cast<uint32_t>(words[saveDataWordCount]) == saveChecksum(words)) {
+            applySavedWords(words);
+            return 1;
+        }
+    }
+    resetWorld();
+    return 0;
+}

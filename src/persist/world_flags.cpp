@@ -1,0 +1,3 @@
+#include "persist/world_flags.h"
+
+WorldFlags worldFlags{};

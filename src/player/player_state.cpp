@@ -1,0 +1,5 @@
+#include "player/player_state.h"
+
+PlayerState player{};
+PlayerLatches playerLatches{};
+FieldIcon fieldIcon{};

@@ -1,0 +1,7 @@
+#include "screens/screen_state.h"
+
+TitleScreen titleScreen{};
+MenuCursor menuCursor{};
+PopupCursor popupCursor{};
+PopupWindow popup{};
+MenuTexts menuTexts;

@@ -1,0 +1,19 @@
+// Entering a map by name, and stepping to the map above or below.
+#pragma once
+
+// Enters the map named by area.mapName: empties the per-map pools, reads the
+// map file, loads the files it names, switches the area, places enemies and
+// platforms and re-applies opened boxes, used switches and beaten bosses.
+// Returns true when it entered. A missing or bad file changes nothing: the
+// old map stays and area.mapName is set back to its name.
+bool enterMap();
+
+// reload 0: the hero has left the map through the top (y < -64) or the
+// bottom; enters the map numbered one lower or higher when its file exists.
+// reload 1: re-enters area.mapName as the caller has just set it. Either way
+// the hero is placed at the top or bottom edge and all shots and effects are
+// removed. Nothing happens when the file is missing.
+void stepMapVertically(int reload);
+
+// The new-game state has no map: a failed entry then leaves mapName empty.
+void forgetEnteredMap();

@@ -1,0 +1,115 @@
+#include "support/field_harness.h"
+
+#include "enemies/enemies.h"
+#include "frame/assets.h"
+#include "frame/config.h"
+#include "frame/files.h"
+#include "frame/game_state.h"
+#include "frame/sound.h"
+#include "frame/startup.h"
+#include "kit/headless.h"
+#include "kit/kit.h"
+#include "player/player_state.h"
+#include "world/area.h"
+#include "world/map_entry.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace harness {
+
+namespace {
+
+constexpr const char* fontFace = "ＭＳ ゴシック";
+constexpr int fontSize = 18;
+constexpr int needleTrapRow = 9;
+
+// Removes the temporary game folder when the test program ends.
+struct Folder {
+    std::string path;
+    ~Folder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+Folder folder;
+bool started = false;
+
+void startKit(uint32_t seed) {
+    folder.path = fixture::makeGameFolder();
+    if (chdir(folder.path.c_str()) != 0) return;
+    game.baseFolder.assign(kit::currentDirectory().c_str());
+    readConfig();
+    kit::headless::enable(seed);
+    kit::setWindowTitle("porukane test");
+    if (kit::start() != 0) return;
+    kit::setFont(fontFace, fontSize, true);
+    game.lastFrameTime = kit::clockMs();
+    assets.transitionShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
+    assets.screenShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
+    assets.spareShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
+    loadAssets();
+    setSoundVolume(config.bgmVolume, 1);
+    enemyFrames[needleTrapRow][0] = kit::loadImage(gamePath("\\data\\enemy_ニードルトラップ.png").text());
+    initNeedleTraps();
+    started = true;
+}
+
+} // namespace
+
+const std::string& start(uint32_t seed) {
+    if (!started) startKit(seed);
+    resetWorld();
+    game.scene = sceneField;
+    game.pendingTransition = 0;
+    game.transitionHold = 0;
+    return folder.path;
+}
+
+const std::string& gameFolder() {
+    return folder.path;
+}
+
+void writeMap(const std::string& name, const fixture::MapSpec& spec) {
+    fixture::writeMap(folder.path, name, spec);
+}
+
+void placeHero(int x, int y) {
+    player.x = x;
+    player.y = y;
+    player.fineX = x;
+    player.fineY = y;
+}
+
+bool enterMap(const std::string& name, int x, int y) {
+    area.mapName.assign(name.c_str());
+    bool entered = ::enterMap();
+    placeHero(x, y);
+    game.scene = sceneField;
+    return entered;
+}
+
+void runFrames(int count, int padBits) {
+    for (int i = 0; i < count; ++i) {
+        kit::headless::setInput(padBits, false);
+        runMainLoopPass();
+    }
+}
+
+void runFrames(const std::vector<int>& padBitsPerFrame) {
+    for (int bits : padBitsPerFrame) runFrames(1, bits);
+}
+
+const uint32_t* shownPicture() {
+    return kit::headless::shownPicture();
+}
+
+uint32_t shownPixel(int x, int y) {
+    return shownPicture()[y * kit::screenWidth + x];
+}
+
+bool saveShownPicture(const std::string& path) {
+    return kit::headless::saveShownPicture(path);
+}
+
+} // namespace harness

@@ -1,0 +1,56 @@
+// Helpers for driving modal sequences (windows, questions, the shop) in
+// headless mode: input chosen frame by frame inside any frame loop, script
+// files written as the game keeps them, and golden pictures.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace modal_h {
+
+// What to hold in one frame.
+struct Held {
+    int padBits = 0;
+    bool escape = false;
+};
+
+// While alive, every frame wait of the game (main loop, transitions, modal
+// loops) asks script for the input of the coming frame; frame counts from 0
+// at construction.
+class InputScript {
+public:
+    explicit InputScript(std::function<Held(int frame)> script);
+    ~InputScript();
+    InputScript(const InputScript&) = delete;
+    InputScript& operator=(const InputScript&) = delete;
+    int frames() const;
+};
+
+// Holds bits in the frames listed as [first, last] ranges, nothing else.
+std::function<Held(int)> pressIn(std::vector<std::pair<int, int>> ranges, int bits);
+
+// Writes gameDir/text/<utf8Name> with the lines each ended by CR LF. The
+// lines are Shift-JIS, as plain literals of the test sources are.
+void writeScript(const std::string& utf8Name, const std::vector<std::string>& lines,
+                 const std::string& lineEnd = "\r\n");
+// Raw bytes as gameDir/text/<utf8Name>.
+void writeScriptBytes(const std::string& utf8Name, const std::string& bytes);
+
+// The sounds started since the last call (file names).
+std::vector<std::string> takeSounds();
+bool contains(const std::vector<std::string>& sounds, const std::string& name);
+
+// The part of the picture a golden comparison looks at (x2, y2 exclusive),
+// so that pictures owned by others around it may change.
+struct Region {
+    int x1 = 0, y1 = 0, x2 = 640, y2 = 480;
+};
+
+// Compares the shown picture with tests/fixtures/items_h/<name>.png inside
+// region. When the fixture is missing (or PORUKANE_UPDATE_GOLDEN is set) it
+// is written and the test reports that. Returns a description of the
+// difference, or an empty text when equal.
+std::string compareWithGolden(const std::string& name, Region region = {});
+
+} // namespace modal_h

@@ -1,0 +1,194 @@
+// porukane-headless: the real game with no window and no sound output, a
+// virtual clock and scripted input; writes screenshots, a per-frame trace and
+// the final state.
+#include "runner_options.h"
+
+#include "enemies/enemies.h"
+#include "frame/game_state.h"
+#include "frame/startup.h"
+#include "kit/headless.h"
+#include "kit/system.h"
+#include "persist/save_slots.h"
+#include "player/player_state.h"
+#include "world/area.h"
+#include "world/tile_map.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int badUsage = 2;
+constexpr int startFailed = 1;
+
+const char* const usage = "usage: porukane-headless --dir GAMEFOLDER [--frames N] [--input FILE] [--seed S]\n"
+                          "                         [--shot N:FILE.png]... [--trace FILE] [--state]\n"
+                          "without --frames the game runs until it quits\n";
+
+struct Runner {
+    RunnerOptions options;
+    int waits = 0;         // frame waits so far; frame k begins with wait k
+    int finishedFrame = 0; // last frame whose outputs were written
+    bool limitReached = false;
+    bool statePrinted = false;
+    std::FILE* trace = nullptr;
+};
+
+Runner runner;
+
+// Map and area names hold no backslash, so the kit's path conversion is a
+// plain Shift-JIS to UTF-8 conversion for them.
+std::string utf8(const TextBuffer& sjis) {
+    return kit::nativePath(sjis.text());
+}
+
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+void writeTraceHeader() {
+    std::fputs("frame\tscene\tmap\tx\ty\tvx\tvy\tairborne\tlife\tmagic\tcoins\tkeys\tenemies\tsounds\n",
+               runner.trace);
+}
+
+void writeTraceLine(int frame) {
+    std::string sounds;
+    for (const std::string& name : kit::headless::takeStartedSounds())
+        sounds += (sounds.empty() ? "" : ",") + name;
+    if (!runner.trace) return;
+    std::fprintf(runner.trace, "%d\t%d\t%s\t%d\t%d\t%.3f\t%.3f\t%d\t%d\t%.2f\t%d\t%d\t%d\t%s\n", frame,
+                 game.scene, area.mapName.empty() ? "-" : utf8(area.mapName).c_str(), player.x, player.y,
+                 player.vx, player.vy, player.airborne, player.life, player.magic, player.coins, player.keys,
+                 enemyCount, sounds.empty() ? "-" : sounds.c_str());
+}
+
+void writeShots(int frame) {
+    for (const ShotRequest& shot : runner.options.shots) {
+        if (shot.frame != frame) continue;
+        if (!kit::headless::saveShownPicture(shot.file))
+            std::fprintf(stderr, "porukane-headless: cannot write %s\n", shot.file.c_str());
+    }
+}
+
+// The picture of a frame is the one shown when the next frame begins (or
+// when the game ends).
+void finishFrame(int frame) {
+    writeShots(frame);
+    writeTraceLine(frame);
+    runner.finishedFrame = frame;
+}
+
+void printState(bool quit) {
+    if (!runner.options.printState || runner.statePrinted) return;
+    runner.statePrinted = true;
+    std::printf(
+        "{\"frame\": %d, \"scene\": %d, \"quit\": %s, \"map\": %s, \"areaName\": %s, \"mapWidth\": %d, "
+        "\"player\": {\"x\": %d, \"y\": %d, \"life\": %d, \"maxLife\": %d, \"magic\": %.2f, "
+        "\"maxMagic\": %d, \"coins\": %d, \"keys\": %d, \"shotKind\": %d, \"gameOver\": %d}, "
+        "\"enemyCount\": %d, \"currentSlot\": %d}\n",
+        runner.finishedFrame, game.scene, quit ? "true" : "false", jsonText(utf8(area.mapName)).c_str(),
+        jsonText(utf8(area.areaName)).c_str(), map.width, player.x, player.y, player.life, player.maxLife,
+        player.magic, player.maxMagic, player.coins, player.keys, player.shotKind, player.gameOver,
+        enemyCount, currentSlot);
+    std::fflush(stdout);
+}
+
+void closeTrace() {
+    if (runner.trace) std::fclose(runner.trace);
+    runner.trace = nullptr;
+}
+
+// Runs inside every frame wait: finishes the frame before and sets the
+// input of the coming one.
+void onFrameWait() {
+    int frame = ++runner.waits;
+    int limit = runner.options.frameLimit;
+    if (runner.limitReached) {
+        // The game ran on after the close request (a loop of its own that
+        // does not check for it): everything is written, so stop here.
+        closeTrace();
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (frame > 1) finishFrame(frame - 1);
+    if (limit > 0 && frame - 1 >= limit) {
+        runner.limitReached = true;
+        printState(false);
+        kit::headless::setInput(0, false);
+        kit::headless::requestClose();
+        return;
+    }
+    int padBits = 0;
+    bool escape = false;
+    scriptedInput(runner.options.script, frame, padBits, escape);
+    kit::headless::setInput(padBits, escape);
+}
+
+bool enterGameFolder(const std::string& folder, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        error = "the game folder '" + folder + "' does not exist or is no folder";
+        return false;
+    }
+    std::filesystem::directory_iterator listing(folder, ec);
+    if (!ec) std::filesystem::current_path(folder, ec);
+    if (ec) {
+        error = "cannot read the game folder '" + folder + "': " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!parseRunnerOptions(argc, argv, runner.options, error)) {
+        std::fprintf(stderr, "porukane-headless: %s\n%s", error.c_str(), usage);
+        return badUsage;
+    }
+    if (!runner.options.traceFile.empty()) {
+        runner.trace = std::fopen(runner.options.traceFile.c_str(), "w");
+        if (!runner.trace) {
+            std::fprintf(stderr, "porukane-headless: cannot write the trace '%s'\n",
+                         runner.options.traceFile.c_str());
+            return badUsage;
+        }
+        writeTraceHeader();
+    }
+    if (!enterGameFolder(runner.options.gameFolder, error)) {
+        std::fprintf(stderr, "porukane-headless: %s\n", error.c_str());
+        closeTrace();
+        return badUsage;
+    }
+    kit::headless::enable(runner.options.seed);
+    kit::headless::setFrameHook(onFrameWait);
+    if (startGame() != 0) {
+        std::fprintf(stderr, "porukane-headless: the game could not start\n");
+        closeTrace();
+        return startFailed;
+    }
+    runMainLoop();
+    if (!runner.limitReached) {
+        if (runner.waits > 0) finishFrame(runner.waits);
+        printState(true);
+    }
+    closeTrace();
+    shutDownGame();
+    return 0;
+}
