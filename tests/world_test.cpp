@@ -182,6 +182,15 @@ TEST_F(WorldTest, FindFreeSlotGivesTheLowestFreeSlotOfEachPool) {
 
 // ---- reading map files ------------------------------------------------------------
 
+TEST_F(WorldTest, PlacementsThatDoNotComeAliveAreNotCounted) {
+    MapSpec spec = floorMap();
+    spec.enemies = {{3, 12, 0}, {6, 12, 5}}; // the tutorial roster fills slot 0 only
+    enter("Practice_05", spec);
+    EXPECT_GT(enemies[0].life, 0);
+    EXPECT_EQ(enemies[1].life, 0);
+    EXPECT_EQ(enemyCount, 1);
+}
+
 TEST_F(WorldTest, ReadsEveryItemOfTheFile) {
     MapSpec spec = floorMap(24);
     spec.rows[2] = "...c";

@@ -167,8 +167,10 @@ void switchAreaOnPrefixChange() {
     loadAreaRoster();
 }
 
+// Only enemies that come alive are counted: a beaten boss or an empty roster
+// slot leaves its slot free, and counting it would pin the spawn limit.
 void placeEnemies(const MapFileData& data) {
-    enemyCount = data.enemyCount;
+    enemyCount = 0;
     for (int i = 0; i < data.enemyCount; ++i) {
         const Placement& placement = data.enemyPlacements[i];
         EnemyRecord& enemy = enemies[i];
@@ -177,6 +179,7 @@ void placeEnemies(const MapFileData& data) {
         enemy.posX = enemy.x;
         enemy.posY = enemy.y;
         initEnemy(i, placement.kind);
+        if (enemy.life > 0) ++enemyCount;
     }
 }
 
