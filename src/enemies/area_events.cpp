@@ -80,16 +80,7 @@ void apply(const TileChange& change) {
 
 // The beaten boss's room stays empty and quiet.
 void emptyRoomOfEnemies() {
-    clearEnemyShots();
-    for (EnemyRecord& e : enemies) {
-        e.life = 0;
-        e.fromSpawner = 0;
-    }
-    for (int& allowed : spawnSlotAllowed) allowed = 0;
-    enemyCount = 0;
-    spawner.spawnTimer = 0;
-    enemyGauge.gaugeTimer = 0;
-    spawner.spawnedCount = 0;
+    removeAllEnemies();
     area.spawnBlocked = 1;
 }
 

@@ -94,6 +94,9 @@ int damageEnemy(int slot, int damage, int kind, int magical);
 void runBossFinale();
 // Applies switch number (0..3) of the current map.
 void switchEvent(int number);
+// Removes every enemy and enemy shot and restarts the spawner, so nothing of
+// what was there acts again.
+void removeAllEnemies();
 
 // Makes the live enemy in pool slot from roster slot (0..13); the caller has
 // written x, y, posX and posY.

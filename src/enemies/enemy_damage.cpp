@@ -79,24 +79,11 @@ void leaveMagicalBlock(const EnemyRecord& e) {
     if (map.tiles[column][row] == emptyTile) map.tiles[column][row] = magicalBlockTile;
 }
 
-void wipeEnemies() {
-    clearEnemyShots();
-    for (EnemyRecord& e : enemies) {
-        e.life = 0;
-        e.fromSpawner = 0;
-    }
-    for (int& allowed : spawnSlotAllowed) allowed = 0;
-    enemyCount = 0;
-    spawner.spawnTimer = 0;
-    enemyGauge.gaugeTimer = 0;
-    spawner.spawnedCount = 0;
-}
-
 void bossFalls(int boss) {
     if (boss < bossCount) worldFlags.bossDefeated[boss] = 1;
     bossFinale.bossFinaleTimer = finaleFrames;
     bossFinale.bossFinaleBoss = boss;
-    wipeEnemies();
+    removeAllEnemies();
 }
 
 void killEnemy(int slot, int magical) {
@@ -144,6 +131,19 @@ void finishFinale() {
 }
 
 } // namespace
+
+void removeAllEnemies() {
+    clearEnemyShots();
+    for (EnemyRecord& e : enemies) {
+        e.life = 0;
+        e.fromSpawner = 0;
+    }
+    for (int& allowed : spawnSlotAllowed) allowed = 0;
+    enemyCount = 0;
+    spawner.spawnTimer = 0;
+    enemyGauge.gaugeTimer = 0;
+    spawner.spawnedCount = 0;
+}
 
 int dropPickupKind(int table, int draw) {
     if (table < 0 || table >= static_cast<int>(std::size(dropTables))) table = 0;

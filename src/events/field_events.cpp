@@ -155,6 +155,5 @@ void runMove(int mode) {
     if (!enterDestination(destination.mapName)) return;
     placeHeroAtCell(destination.column, destination.row);
     captureWholeScreen(assets.screenShot);
-    game.pendingTransition = transitionEnter + 1;
-    game.transitionHold = 1;
+    requestEnterTransition();
 }

@@ -5,6 +5,7 @@
 #include "frame/sound.h"
 #include "items/item_catalogue.h"
 #include "kit/screen.h"
+#include "player/player.h"
 #include "player/player_state.h"
 #include "world/tile_map.h"
 
@@ -17,9 +18,6 @@ namespace {
 
 constexpr int pickupSize = 32;
 constexpr int frameTicks = 5; // a new picture after 6 frames
-constexpr int screenColumns = 20;
-constexpr int heroScreenX = 288;
-constexpr int rightScrollStopColumns = 11;
 
 // The hero's pickup box, relative to the sprite's top-left.
 constexpr int reachLeft = 22;
@@ -42,15 +40,6 @@ constexpr PickupEffect pickupEffects[] = {
 };
 constexpr int pickupKindCount = sizeof(pickupEffects) / sizeof(pickupEffects[0]);
 
-// The pickups' own camera: it follows the hero's x the way the tiles do.
-int pickupScreenX(int x) {
-    if (map.width == screenColumns) return x;
-    if (player.x > tileSize * (map.width - rightScrollStopColumns))
-        return x + kit::screenWidth - tileSize * map.width;
-    if (player.x < heroScreenX) return x;
-    return x + heroScreenX - player.x;
-}
-
 bool touchesHero(const Pickup& p) {
     int top = player.y + reachTop + reachTopCrouching * player.crouching;
     return p.x < player.x + reachRight && player.x + reachLeft < p.x + pickupSize &&
@@ -66,7 +55,7 @@ void drawAndAge(Pickup& p) {
     // A kind or frame outside the sheet draws nothing rather than a stranger.
     int picture = p.kind * pickupFrameCount + p.frame;
     bool onSheet = p.kind >= 0 && p.kind < pickupKindCount && p.frame >= 0 && p.frame < pickupFrameCount;
-    if (onSheet) kit::drawImage(pickupScreenX(p.x), p.y, assets.itemFrames[picture], true);
+    if (onSheet) kit::drawImage(fieldScreenX(p.x), p.y, assets.itemFrames[picture], true);
     if (++p.frameTick > frameTicks) {
         p.frameTick = 0;
         p.frame = (p.frame + 1) % pickupFrameCount;

@@ -62,7 +62,6 @@ constexpr int cursorFirstY = 136;
 constexpr int cursorExitY = 312;
 constexpr int cursorStepY = 5;
 constexpr int cursorWrapStepY = 22;
-constexpr int cursorGlideFrames = 8;
 
 constexpr int descriptionX = 32;
 constexpr int descriptionNameY = 381;
@@ -120,22 +119,6 @@ void setOfferTexts() {
     }
 }
 
-// Fades the field into black with the status display on top.
-void fadeToStatusOnly() {
-    captureWholeScreen(assets.screenShot);
-    kit::clearScreen();
-    drawStatus();
-    captureWholeScreen(assets.transitionShot);
-    runTransition(transitionEnter);
-    captureWholeScreen(assets.screenShot);
-}
-
-void drawPictureOnce(const TextBuffer& path, int x, int y, bool transparent) {
-    int image = kit::loadImage(path.text());
-    kit::drawImage(x, y, image, transparent);
-    kit::deleteImage(image);
-}
-
 void drawKeeper(const TextBuffer& keeperFile) {
     if (compare(keeperFile, noKeeper) == 0) return;
     int image = kit::loadImage(gamePath("\\data\\", keeperFile).text());
@@ -150,12 +133,10 @@ void drawKeeper(const TextBuffer& keeperFile) {
 
 void composeShopPicture(const TextBuffer& backgroundFile, const TextBuffer& keeperFile,
                         const TextBuffer& greeting) {
-    drawPictureOnce(gamePath("\\data\\", backgroundFile), 0, 0, true);
+    drawPictureOnce(gamePath("\\data\\", backgroundFile), 0, 0, fullOpacity);
     drawKeeper(keeperFile);
-    kit::setBlend(kit::Blend::Alpha, shopWindowShadeAlpha);
-    drawPictureOnce(gamePath(shopWindowShade), shopWindowX, shopWindowY, true);
-    kit::setBlend(kit::Blend::None, 0);
-    drawPictureOnce(gamePath(shopWindowFrame), shopWindowX, shopWindowY, true);
+    drawPictureOnce(gamePath(shopWindowShade), shopWindowX, shopWindowY, shopWindowShadeAlpha);
+    drawPictureOnce(gamePath(shopWindowFrame), shopWindowX, shopWindowY, fullOpacity);
     setOfferTexts();
     drawShadowText(greetingX, greetingY, greeting, colourWhite);
 }
@@ -208,22 +189,6 @@ void startCursorGlide() {
         return;
     }
     cursor.moving = 1;
-}
-
-void stepCursorGlide() {
-    MenuCursor& cursor = menuCursor;
-    if (cursor.moving == 0) return;
-    if (cursor.moveFrame == 0) playEffect(assets.seSelect);
-    cursor.moveFrame += 1;
-    if (cursor.moveFrame > cursorGlideFrames) {
-        cursor.x = cursor.targetX;
-        cursor.y = cursor.targetY;
-        cursor.moving = 0;
-        cursor.moveFrame = 0;
-    } else {
-        cursor.x += cursor.stepX;
-        cursor.y += cursor.stepY;
-    }
 }
 
 void drawDescription(int offer) {
@@ -374,10 +339,9 @@ DialogEnd runPurchaseDialog(int offer) {
 // ---- leaving ---------------------------------------------------------------
 
 void leaveShop() {
-    fadeToStatusOnly();
+    fadeToPicture(transitionEnter, drawStatus); // black with the status on top
     recreateWorkImage(assets.menuBackground);
-    game.pendingTransition = transitionEnter + 1;
-    game.transitionHold = 1;
+    requestEnterTransition();
     game.scene = sceneField;
     playMusic(musicArea, "");
     latchHeroButtons();
@@ -413,7 +377,7 @@ void enterShop() {
     readOffers(file);
     kit::fileClose(file);
 
-    fadeToStatusOnly();
+    fadeToPicture(transitionEnter, drawStatus); // black with the status on top
     composeShopPicture(backgroundFile, keeperFile, greeting);
     captureWholeScreen(assets.menuBackground);
     kit::clearScreen();
@@ -428,8 +392,7 @@ void enterShop() {
     cursor.moving = 0;
     cursor.moveFrame = 0;
 
-    game.pendingTransition = transitionEnter + 1;
-    game.transitionHold = 1;
+    requestEnterTransition();
     game.scene = sceneShop;
     playMusic(musicNamed, shopMusic);
 }
@@ -440,7 +403,7 @@ void shopFrame() {
     drawStatus();
 
     if (menuCursor.moving == 0) startCursorGlide();
-    stepCursorGlide();
+    glideMenuCursor();
     kit::drawImage(menuCursor.x, menuCursor.y, assets.cursorImage1, true);
     int index = menuCursor.index;
     bool onOffer = index >= 0 && index < shopOfferCount;

@@ -9,25 +9,20 @@
 #include "kit/screen.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
+#include "screens/menu_dialogs.h"
 #include "screens/screen_state.h"
 #include "screens/title.h"
 
 namespace {
 
 constexpr const char* configWindowFile = "\\data\\st_config_window.png";
-constexpr int windowW = 480, windowH = 296;
-constexpr int windowX = 80, windowY = 92;
-constexpr int insetX = 15, insetY = 9;
-constexpr int shadeOpacity = 216;
-constexpr int lastPopupFrame = 15;
+constexpr PopupWindowShape configWindow = {configWindowFile, 80, 92, 480, 296, 15, 9};
 
 constexpr int labelX = 152, valueX = 344;
 constexpr int firstTextY = 108, rowSpacing = 22;
 constexpr int cursorX = 96, firstCursorY = 112, lastCursorY = 354;
-constexpr int lastRow = configRowSave;
 constexpr int cursorStep = 3;
-constexpr int glideFrames = 7;
-constexpr int lastMoveFrame = 7;
+constexpr PopupList configList = {firstCursorY, lastCursorY, rowSpacing, cursorStep, configRowSave};
 
 constexpr int maxVolume = 100;
 constexpr int bigVolumeStep = 5;
@@ -36,39 +31,6 @@ constexpr const char* buttonRowLabels[buttonActionCount] = {
     "決定",     "キャンセル",     "ジャンプ",       "ショット",     "ショットチェンジ",
     "シールド", "上方向ホールド", "下方向ホールド", "メニュー表示",
 };
-
-void drawWindowInset(int k) {
-    int x1 = windowX + insetX * k, y1 = windowY + insetY * k;
-    int x2 = windowX + windowW - insetX * k, y2 = windowY + windowH - insetY * k;
-    kit::setBlend(kit::Blend::Alpha, shadeOpacity);
-    kit::drawImageStretched(x1, y1, x2, y2, popup.popupWindowImage[1], true);
-    kit::setBlend(kit::Blend::None, 0);
-    kit::drawImageStretched(x1, y1, x2, y2, popup.popupWindowImage[0], true);
-}
-
-void deleteWindowImages() {
-    for (int& image : popup.popupWindowImage) {
-        kit::deleteImage(image);
-        image = 0;
-    }
-}
-
-void openWindow() {
-    if (popup.popupFrame == 0) {
-        deleteWindowImages();
-        kit::loadSheet(gamePath(configWindowFile).text(), popupWindowFrames, 1, popupWindowFrames, windowW,
-                       windowH, popup.popupWindowImage);
-        playEffect(assets.seOk);
-        playEffect(assets.seWindowOpen);
-    }
-    drawWindowInset(lastPopupFrame - popup.popupFrame);
-    if (++popup.popupFrame > lastPopupFrame) {
-        popup.popupPhase = popupActive;
-        popup.popupFrame = 0;
-        popupCursor = PopupCursor{};
-        popupCursor.y = firstCursorY;
-    }
-}
 
 TextBuffer numberText(int n) {
     TextBuffer text;
@@ -135,55 +97,19 @@ void actOnRow(int row) {
     }
 }
 
-void startMove(int target, int step, int row) {
-    popupCursor.target = target;
-    popupCursor.step = step;
-    popupCursor.index = row;
-    popupCursor.moving = 1;
-    popupCursor.moveFrame = 0;
-    playEffect(assets.seSelect);
-}
-
-void moveByDirections() {
-    int row = popupCursor.index;
-    if (padBits & padUp) {
-        if (row == 0)
-            startMove(lastCursorY, (lastCursorY - popupCursor.y) / glideFrames, lastRow);
-        else
-            startMove(popupCursor.y - rowSpacing, -cursorStep, row - 1);
-    } else if (padBits & padDown) {
-        if (row == lastRow)
-            startMove(firstCursorY, (firstCursorY - popupCursor.y) / glideFrames, 0);
-        else
-            startMove(popupCursor.y + rowSpacing, cursorStep, row + 1);
-    }
-}
-
 void runWindow() {
-    drawWindowInset(0);
+    drawPopupWindowInset(configWindow, 0);
     drawRows();
     kit::drawImage(cursorX, popupCursor.y, assets.cursorImage1, true);
-    if (popupCursor.moving == 1) {
-        popupCursor.y += popupCursor.step;
-        if (++popupCursor.moveFrame > lastMoveFrame) {
-            popupCursor.y = popupCursor.target;
-            popupCursor.moving = 0;
-        }
-        return;
-    }
+    if (glidePopupCursor()) return;
     actOnRow(popupCursor.index);
-    moveByDirections();
+    movePopupCursorByPad(configList);
 }
 
 void closeWindow() {
-    drawWindowInset(popup.popupFrame);
-    if (++popup.popupFrame > lastPopupFrame) {
-        popup.popupPhase = popupOpening;
-        popup.popupFrame = 0;
-        titleScreen.startChoice = 0;
-        currentSlot = titleMainMenu;
-        deleteWindowImages();
-    }
+    if (!closePopupWindow(configWindow)) return;
+    titleScreen.startChoice = 0;
+    currentSlot = titleMainMenu;
 }
 
 } // namespace
@@ -201,7 +127,7 @@ int loweredVolume(int volume) {
 void configFrame() {
     switch (popup.popupPhase) {
     case popupOpening:
-        openWindow();
+        openPopupWindow(configWindow, firstCursorY);
         break;
     case popupActive:
         runWindow();

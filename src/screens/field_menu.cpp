@@ -9,6 +9,7 @@
 #include "frame/input.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
+#include "items/item_catalogue.h"
 #include "kit/screen.h"
 #include "player/player_state.h"
 #include "player/status.h"
@@ -31,7 +32,6 @@ constexpr int statusRowY[3] = {120, 168, 216};
 constexpr int topRowY = 120, bottomStatusY = 216, itemRowY = 296;
 constexpr int leftX = 48, rightStatusX = 456, crystalX = 96, firstEventItemX = 208, rightItemX = 544;
 constexpr int itemSpacing = 48, statusSpacing = 48, columnSpacing = 136;
-constexpr int lastMoveFrame = 8;
 constexpr int iconOffset = 8; // icons sit 8 pixels right of and below the cursor
 constexpr int pipsOffsetX = 48, pipsOffsetY = 12;
 // Per-frame steps of the glides; longer glides land by the final snap.
@@ -53,7 +53,8 @@ struct EntryText {
     const char* line3;
     bool hasLevel;
 };
-constexpr EntryText entryTexts[fieldMenuEntryCount] = {
+// The status entries; the owned items after them use the catalogue's texts.
+constexpr EntryText entryTexts[menuEntryPotion] = {
     {"ライフポイント", "この数値が0になると主人公は倒れてしまいます。",
      "倒れるとセーブした場所からやり直しなので注意。", false},
     {"マジックポイント", "攻撃したりすると消費します。", "常時少しずつ回復していきます。", false},
@@ -73,22 +74,6 @@ constexpr EntryText entryTexts[fieldMenuEntryCount] = {
      "一部の壁やブロックを壊すことができます。", true},
     {"マジカルショット (LV", "このショットで敵を倒すと敵がブロックになります。",
      "ただしショットの能力は他のショットよりも低めです。", true},
-    {"ライフポーション [消費アイテム]", "使用するとライフポイントが全回復します。",
-     "決定ボタンを押すと使用できます。", false},
-    {"リターンクリスタル [消費アイテム]", "使用すると地上に戻ることができます。",
-     "決定ボタンを押すと使用できます。", false},
-    {"ファイアルビー [イベントアイテム]", "四宝のひとつ。", "紅に燃ゆる炎の象徴。", false},
-    {"アクアサファイア [イベントアイテム]", "四宝のひとつ。", "蒼く透き通った水の象徴。", false},
-    {"ウィンドエメラルド [イベントアイテム]", "四宝のひとつ。", "翠輝く風の象徴。", false},
-    {"アースダイヤ [イベントアイテム]", "四宝のひとつ。", "琥珀色に染まった大地の象徴。", false},
-    {"ゴールドカード [イベントアイテム]", "お得意様ご用達。", "全てのショップで2割引で買い物できます。",
-     false},
-    {"ショットパワーアップ [イベントアイテム]", "不思議な赤い魔方陣。", "全ショットの威力が少し上昇します。",
-     false},
-    {"ショットレンジアップ [イベントアイテム]", "不思議な青い魔方陣。", "全ショットの飛距離が少し伸びます。",
-     false},
-    {"ショットスピードアップ [イベントアイテム]", "不思議な緑の魔方陣。",
-     "全ショットの連射速度が少し速くなります。", false},
 };
 
 // The level an entry shows, for entries 2..11.
@@ -120,15 +105,6 @@ bool entryPresent(int entry) {
 
 int entryIconFrame(int entry) {
     return entry < menuEntryFirstEventItem ? firstStatusIcon + entry : firstStatusIcon + 1 + entry;
-}
-
-// Loaded, drawn with the colour key and let go.
-void drawOnce(const char* file, int opacity) {
-    int image = kit::loadImage(gamePath(file).text());
-    kit::setBlend(kit::Blend::Alpha, opacity);
-    kit::drawImage(windowX, windowY, image, true);
-    kit::setBlend(kit::Blend::None, 0);
-    kit::deleteImage(image);
 }
 
 void drawStatusIconsAndPips() {
@@ -235,17 +211,7 @@ void startMoveFromDirections() {
 
 void stepCursor() {
     if (menuCursor.moving == 0) startMoveFromDirections();
-    if (menuCursor.moving == 0) return;
-    if (menuCursor.moveFrame == 0) playEffect(assets.seSelect);
-    if (++menuCursor.moveFrame > lastMoveFrame) {
-        menuCursor.x = menuCursor.targetX;
-        menuCursor.y = menuCursor.targetY;
-        menuCursor.moving = 0;
-        menuCursor.moveFrame = 0;
-    } else {
-        menuCursor.x += menuCursor.stepX;
-        menuCursor.y += menuCursor.stepY;
-    }
+    glideMenuCursor();
 }
 
 void drawDescription(int entry) {
@@ -317,6 +283,13 @@ void describeFieldMenuEntry(int entry, TextBuffer& title, TextBuffer& line2, Tex
     line2.assign("");
     line3.assign("");
     if (entry < 0 || entry >= fieldMenuEntryCount || !entryPresent(entry)) return;
+    if (entry >= menuEntryPotion) {
+        int owned = entry - menuEntryPotion;
+        title.assign(ownedItemMenuLabel(owned));
+        line2.assign(ownedItemMenuLine(owned, 0));
+        line3.assign(ownedItemMenuLine(owned, 1));
+        return;
+    }
     const EntryText& text = entryTexts[entry];
     title.assign(text.title);
     if (text.hasLevel) {
@@ -334,8 +307,8 @@ void openFieldMenu() {
     kit::setBlend(kit::Blend::Alpha, dimOpacity);
     kit::drawImage(0, 0, assets.screenShot, false);
     kit::setBlend(kit::Blend::None, 0);
-    drawOnce(windowShadeFile, shadeOpacity);
-    drawOnce(windowFile, 255);
+    drawPictureOnce(gamePath(windowShadeFile), windowX, windowY, shadeOpacity);
+    drawPictureOnce(gamePath(windowFile), windowX, windowY, fullOpacity);
     drawShadowText(43, 61, "ステータス", colourYellow);
     drawShadowText(212, 61, TextBuffer("現在位置：") + area.areaName, colourWhite);
     drawStatusIconsAndPips();

@@ -41,21 +41,12 @@ constexpr int captionX = 32, captionY = 61;
 
 constexpr int cursorX = 124, firstCursorY = 162, lastCursorY = 282;
 constexpr int entrySpacing = 40, entryStep = 5, wrapStep = 15;
-constexpr int lastMoveFrame = 8;
 constexpr int noteX = 32, noteNameY = 381, noteLineY[menuNoteLines] = {405, 429};
 
 constexpr const char* tutorialMap = "Practice_01";
 constexpr int tutorialX = 112, tutorialY = 192;
 
 // The home's pictures are loaded, drawn once with the colour key and let go.
-void drawOnce(const char* file, int x, int y, int opacity) {
-    int image = kit::loadImage(gamePath(file).text());
-    if (opacity < 255) kit::setBlend(kit::Blend::Alpha, opacity);
-    kit::drawImage(x, y, image, true);
-    kit::setBlend(kit::Blend::None, 0);
-    kit::deleteImage(image);
-}
-
 void fillMenuTexts() {
     for (int entry = 0; entry < menuEntryTexts; ++entry) {
         menuTexts.menuLabel[entry].assign("");
@@ -68,9 +59,9 @@ void fillMenuTexts() {
 }
 
 void composeHomePicture() {
-    drawOnce(homePicture, 0, 0, 255);
-    drawOnce(homeWindowShade, windowX, windowY, shadeOpacity);
-    drawOnce(homeWindow, windowX, windowY, 255);
+    drawPictureOnce(gamePath(homePicture), 0, 0, fullOpacity);
+    drawPictureOnce(gamePath(homeWindowShade), windowX, windowY, shadeOpacity);
+    drawPictureOnce(gamePath(homeWindow), windowX, windowY, fullOpacity);
     fillMenuTexts();
     for (int entry = 0; entry < entryCount; ++entry)
         drawShadowText(nameX, firstNameY + nameSpacing * entry, menuTexts.menuLabel[entry], colourWhite);
@@ -99,17 +90,7 @@ void stepCursor() {
                 startMove(lastCursorY, wrapStep, entryCount - 1);
         }
     }
-    if (menuCursor.moving == 0) return;
-    if (menuCursor.moveFrame == 0) playEffect(assets.seSelect);
-    if (++menuCursor.moveFrame > lastMoveFrame) {
-        menuCursor.x = menuCursor.targetX;
-        menuCursor.y = menuCursor.targetY;
-        menuCursor.moving = 0;
-        menuCursor.moveFrame = 0;
-    } else {
-        menuCursor.x += menuCursor.stepX;
-        menuCursor.y += menuCursor.stepY;
-    }
+    glideMenuCursor();
 }
 
 void drawEntryNotes() {

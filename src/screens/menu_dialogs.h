@@ -1,8 +1,14 @@
-// Pieces the menu screens share: fades between scenes, the yes/no question
-// and the one-line notice.
+// Pieces the menu screens share: fades between scenes, the yes/no question,
+// the one-line notice, the title's pop-up windows and the list cursors.
 #pragma once
 
 #include "frame/text_buffer.h"
+
+constexpr int fullOpacity = 255;
+
+// Loads a picture, draws it with its colour key at opacity (fullOpacity: as
+// it is) and lets it go; the blend is None afterwards.
+void drawPictureOnce(const TextBuffer& path, int x, int y, int opacity);
 
 // Deletes a 640x480 work image and makes a new, empty one in its place.
 void recreateWorkImage(int& handle);
@@ -36,3 +42,44 @@ enum NoticeClose {
 };
 // A one-line notice centred in the notice window until decide or cancel.
 int showNotice(const TextBuffer& text);
+
+// The title's pop-up windows (start menu, settings): a framed window over a
+// shaded layer that grows out of its centre line and shrinks back into it.
+struct PopupWindowShape {
+    const char* file;   // sheet of the window and its shade
+    int x, y, w, h;     // at full size
+    int insetX, insetY; // how far each side stands in per step of growth
+};
+
+// A list in a pop-up window, walked with up and down; the ends wrap.
+struct PopupList {
+    int firstY, lastY; // cursor heights of the first and last rows
+    int spacing;       // between rows
+    int step;          // pixels a frame while moving one row
+    int lastIndex;
+};
+
+// Moves a gliding list cursor (menuCursor) of the home, the field menu or a
+// shop one of its eight frames, the select sound on the first; it snaps to
+// the target after the last.
+void glideMenuCursor();
+
+// Lets go of the pop-up window's pictures.
+void deletePopupWindowImages();
+
+// Draws the window k steps in from its full size.
+void drawPopupWindowInset(const PopupWindowShape& shape, int k);
+
+// One frame of the opening; after the last the window is active with a fresh
+// cursor at cursorY.
+void openPopupWindow(const PopupWindowShape& shape, int cursorY);
+
+// One frame of the closing; true on the frame the window is gone and its
+// images are deleted.
+bool closePopupWindow(const PopupWindowShape& shape);
+
+// Moves a gliding pop-up cursor one frame; false when it stands still.
+bool glidePopupCursor();
+
+// Starts the pop-up cursor towards the row above or below on up or down.
+void movePopupCursorByPad(const PopupList& list);

@@ -1,7 +1,6 @@
 #include "screens/title.h"
 
 #include "enemies/enemies.h"
-#include "enemies/enemy_shots.h"
 #include "events/field_events.h"
 #include "events/message_window.h"
 #include "frame/assets.h"
@@ -51,15 +50,13 @@ constexpr int glideFrames = 7; // a wrap glides (target - y) / 7 per frame
 constexpr int lastMoveFrame = 7;
 
 // Start menu pop-up: 480x104, from the centre line.
-constexpr int startWindowW = 480, startWindowH = 104;
-constexpr int startWindowX = 80, startWindowY = 188;
-constexpr int startInsetX = 15, startInsetY = 3;
-constexpr int popupLastFrame = 15;
+constexpr PopupWindowShape startWindow = {startMenuWindowFile, 80, 188, 480, 104, 15, 3};
 constexpr int startTextX = 152;
 constexpr int startTextY[3] = {206, 230, 254};
 constexpr int startCursorX = 96;
-constexpr int startFirstY = 210, startLastY = 258, startSpacing = 24, startStep = 3;
+constexpr int startFirstY = 210;
 constexpr int startLastIndex = 2;
+constexpr PopupList startList = {startFirstY, 258, 24, 3, startLastIndex};
 
 constexpr const char* homeMap = "Home_01";
 constexpr int continueX = 480, continueY = 352;
@@ -91,13 +88,6 @@ void drawTitlePicture() {
 void advanceScrolls() {
     if (++titleScreen.titleFrontScroll > frontScrollLimit) titleScreen.titleFrontScroll = 0;
     if (++titleScreen.titleSkyScroll > skyScrollLimit) titleScreen.titleSkyScroll = 0;
-}
-
-void deletePopupImages() {
-    for (int& image : popup.popupWindowImage) {
-        kit::deleteImage(image);
-        image = 0;
-    }
 }
 
 void deleteTitleImages() {
@@ -147,71 +137,24 @@ void mainMenuFrame() {
     }
 }
 
-// The start menu window stretched k steps in from its full size.
-void drawStartWindowInset(int k) {
-    int x1 = startWindowX + startInsetX * k, y1 = startWindowY + startInsetY * k;
-    int x2 = startWindowX + startWindowW - startInsetX * k,
-        y2 = startWindowY + startWindowH - startInsetY * k;
-    kit::setBlend(kit::Blend::Alpha, shadeOpacity);
-    kit::drawImageStretched(x1, y1, x2, y2, popup.popupWindowImage[1], true);
-    kit::setBlend(kit::Blend::None, 0);
-    kit::drawImageStretched(x1, y1, x2, y2, popup.popupWindowImage[0], true);
-}
-
-void openStartMenu() {
-    if (popup.popupFrame == 0) {
-        deletePopupImages();
-        kit::loadSheet(gamePath(startMenuWindowFile).text(), popupWindowFrames, 1, popupWindowFrames,
-                       startWindowW, startWindowH, popup.popupWindowImage);
-        playEffect(assets.seOk);
-        playEffect(assets.seWindowOpen);
-    }
-    drawStartWindowInset(popupLastFrame - popup.popupFrame);
-    if (++popup.popupFrame > popupLastFrame) {
-        popup.popupPhase = popupActive;
-        popup.popupFrame = 0;
-        popupCursor = PopupCursor{};
-        popupCursor.y = startFirstY;
-    }
-}
-
-void startPopupMove(int target, int step, int index) {
-    popupCursor.target = target;
-    popupCursor.step = step;
-    popupCursor.index = index;
-    popupCursor.moving = 1;
-    popupCursor.moveFrame = 0;
-    playEffect(assets.seSelect);
-}
-
-void runStartMenu() {
-    drawStartWindowInset(0);
-    drawShadowText(startTextX, startTextY[0], "続きから始める", colourWhite);
-    drawShadowText(startTextX, startTextY[1], "最初から始める", colourWhite);
-    drawShadowText(startTextX, startTextY[2], "キャンセル", colourWhite);
-    kit::drawImage(startCursorX, popupCursor.y, assets.cursorImage1, true);
-    if (popupCursor.moving == 1) {
-        popupCursor.y += popupCursor.step;
-        if (++popupCursor.moveFrame > lastMoveFrame) {
-            popupCursor.y = popupCursor.target;
-            popupCursor.moving = 0;
-        }
-    } else if (input.decide == 1) {
+void answerStartMenuInput() {
+    if (input.decide == 1) {
         popupCursor.decided = 1;
     } else if (input.cancel == 1) {
         popupCursor.decided = 1;
         popupCursor.index = startLastIndex;
-    } else if (padBits & padUp) {
-        if (popupCursor.index > 0)
-            startPopupMove(popupCursor.y - startSpacing, -startStep, popupCursor.index - 1);
-        else
-            startPopupMove(startLastY, (startLastY - popupCursor.y) / glideFrames, startLastIndex);
-    } else if (padBits & padDown) {
-        if (popupCursor.index < startLastIndex)
-            startPopupMove(popupCursor.y + startSpacing, startStep, popupCursor.index + 1);
-        else
-            startPopupMove(startFirstY, (startFirstY - popupCursor.y) / glideFrames, 0);
+    } else {
+        movePopupCursorByPad(startList);
     }
+}
+
+void runStartMenu() {
+    drawPopupWindowInset(startWindow, 0);
+    drawShadowText(startTextX, startTextY[0], "続きから始める", colourWhite);
+    drawShadowText(startTextX, startTextY[1], "最初から始める", colourWhite);
+    drawShadowText(startTextX, startTextY[2], "キャンセル", colourWhite);
+    kit::drawImage(startCursorX, popupCursor.y, assets.cursorImage1, true);
+    if (!glidePopupCursor()) answerStartMenuInput();
     if (popupCursor.decided == 1) {
         popup.popupPhase = popupClosing;
         playEffect(assets.seOk);
@@ -220,29 +163,9 @@ void runStartMenu() {
 }
 
 void closeStartMenu() {
-    drawStartWindowInset(popup.popupFrame);
-    if (++popup.popupFrame > popupLastFrame) {
-        popup.popupPhase = popupOpening;
-        popup.popupFrame = 0;
-        titleScreen.startChoice = popupCursor.index == startLastIndex ? 0 : popupCursor.index + 1;
-        currentSlot = titleMainMenu;
-        deletePopupImages();
-    }
-}
-
-// Nothing of a previous game may act in the new one.
-void emptyFieldObjects() {
-    clearEnemyShots();
-    for (EnemyRecord& enemy : enemies) {
-        enemy.life = 0;
-        enemy.fromSpawner = 0;
-    }
-    for (int& allowed : spawnSlotAllowed) allowed = 0;
-    enemyShotCount = 0;
-    enemyCount = 0;
-    spawner.spawnTimer = 0;
-    spawner.spawnedCount = 0;
-    enemyGauge.gaugeTimer = 0;
+    if (!closePopupWindow(startWindow)) return;
+    titleScreen.startChoice = popupCursor.index == startLastIndex ? 0 : popupCursor.index + 1;
+    currentSlot = titleMainMenu;
 }
 
 void continueAtHome() {
@@ -258,7 +181,7 @@ void continueAtHome() {
 
 void startChosenGame() {
     int slot = menuCursor.index + 1;
-    deletePopupImages();
+    deletePopupWindowImages();
     deleteTitleImages();
     fadeToPicture(transitionEnter, nullptr);
     requestEnterTransition();
@@ -275,7 +198,8 @@ void startChosenGame() {
     popup.popupPhase = popupOpening;
     popup.popupFrame = 0;
     titleScreen.startChoice = 0;
-    emptyFieldObjects();
+    // Nothing of a previous game may act in the new one.
+    removeAllEnemies();
     latchHeroButtons();
 }
 
@@ -296,7 +220,7 @@ void setUpTitle() {
     recreateWorkImage(assets.screenShot);
     recreateWorkImage(assets.transitionShot);
     recreateWorkImage(assets.spareShot);
-    deletePopupImages();
+    deletePopupWindowImages();
     recreateWorkImage(assets.menuBackground);
     deleteTitleImages();
     for (int i = 0; i < titleImageCount; ++i)
@@ -338,7 +262,7 @@ void titleFrame() {
 void startMenuFrame() {
     switch (popup.popupPhase) {
     case popupOpening:
-        openStartMenu();
+        openPopupWindow(startWindow, startFirstY);
         break;
     case popupActive:
         runStartMenu();

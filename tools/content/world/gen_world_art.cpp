@@ -58,6 +58,13 @@ struct Cell {
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i) set(i, j, c);
     }
+    // A one-pixel frame round the whole cell.
+    void border(Colour c) {
+        rect(0, 0, kChip, 1, c);
+        rect(0, kChip - 1, kChip, 1, c);
+        rect(0, 0, 1, kChip, c);
+        rect(kChip - 1, 0, 1, kChip, c);
+    }
     void disc(double cx, double cy, double r, Colour c) {
         for (int j = 0; j < kChip; ++j)
             for (int i = 0; i < kChip; ++i)
@@ -208,10 +215,7 @@ void paintBreakable(Cell c, const Theme& t) {
             c.set(x, y, kOutline);
         }
     }
-    c.rect(0, 0, kChip, 1, kOutline);
-    c.rect(0, 31, kChip, 1, kOutline);
-    c.rect(0, 0, 1, kChip, kOutline);
-    c.rect(31, 0, 1, kChip, kOutline);
+    c.border(kOutline);
 }
 
 void paintSpikes(Cell c, bool up) {
@@ -244,10 +248,7 @@ void paintMagicBlock(Cell c) {
     c.rect(2, 2, 28, 2, 0xe8e0ff);
     c.rect(2, 2, 2, 28, 0xe8e0ff);
     c.rect(12, 12, 8, 8, 0xffffff);
-    c.rect(0, 0, kChip, 1, kOutline);
-    c.rect(0, 31, kChip, 1, kOutline);
-    c.rect(0, 0, 1, kChip, kOutline);
-    c.rect(31, 0, 1, kChip, kOutline);
+    c.border(kOutline);
 }
 
 // Icons: bold shapes on a round plate so they read at a glance.
