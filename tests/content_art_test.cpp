@@ -207,4 +207,33 @@ INSTANTIATE_TEST_SUITE_P(EveryPictureTheGameOpens, ContentArt, ::testing::Values
                              return name;
                          });
 
+// The home draws its entries from screen x 180 over its window, placed at
+// (16, 48). The menu panel's frame must stay clear of the longest entry,
+// or the text runs over the frame.
+TEST_F(ContentArt, HomeMenuPanelHoldsItsLongestEntry) {
+    ASSERT_EQ(kit::setFont("ＭＳ ゴシック", 18, true), 0);
+    const int textLeft = 180, textRight = textLeft + kit::textWidth("操作説明ダンジョンに入る");
+    const int windowX = 16, windowY = 48, entryTop = 200, entryBottom = 218;
+    int border = kit::loadImage(dataPath("st_home_window01.png").c_str());
+    int backing = kit::loadImage(dataPath("st_home_window02.png").c_str());
+    ASSERT_GT(border, 0);
+    ASSERT_GT(backing, 0);
+    kit::setBlend(kit::Blend::None, 0);
+
+    kit::clearScreen();
+    kit::drawImage(windowX, windowY, border, true);
+    kit::flip();
+    const uint32_t* picture = kit::headless::shownPicture();
+    for (int y = entryTop; y <= entryBottom; ++y)
+        for (int x = textLeft; x <= textRight + 4; ++x)
+            ASSERT_EQ(picture[y * 640 + x] & 0xFFFFFF, 0u)
+                << "frame under the entry at (" << x << ", " << y << ")";
+
+    kit::clearScreen();
+    kit::drawImage(windowX, windowY, backing, true);
+    kit::flip();
+    picture = kit::headless::shownPicture();
+    EXPECT_NE(picture[entryTop * 640 + textRight + 4] & 0xFFFFFF, 0u) << "no panel behind the entry's end";
+}
+
 } // namespace

@@ -38,7 +38,11 @@ RunResult run(const std::string& command) {
 }
 
 std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
+    // Appended piece by piece: "'" + string trips a false -Wrestrict in GCC 12.
+    std::string text = "'";
+    text += p.string();
+    text += '\'';
+    return text;
 }
 
 std::string readAll(const fs::path& p) {
@@ -458,6 +462,16 @@ TEST_F(Validator, FindsAPageWiderThanTheMessageWindow) {
     EXPECT_NE(r.output.find("[MSG] Home_01-018-11.txt: line 1 is wider than the message window"),
               std::string::npos)
         << r.output;
+}
+
+TEST_F(Validator, FindsAPageTallerThanTheMessageWindow) {
+    // Six lines start at y 160, on the window's top frame.
+    std::string page;
+    for (int line = 0; line < 6; ++line) page += "a\r\n";
+    writeAll(game / "text" / "[BOSS] 00.txt", page);
+    RunResult r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("[BOSS] 00.txt: more than five lines"), std::string::npos) << r.output;
 }
 
 TEST(MapRenderer, DrawsTheWholeMapToPng) {

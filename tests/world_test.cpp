@@ -9,7 +9,9 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/platforms.h"
 #include "frame/assets.h"
+#include "frame/config.h"
 #include "frame/game_state.h"
+#include "frame/input.h"
 #include "frame/startup.h"
 #include "items/pickups.h"
 #include "kit/kit.h"
@@ -563,6 +565,31 @@ TEST_F(MapFilesTest, MissingMusicFallsBackToTheMainTheme) {
     int fallback = assets.bgmSound;
     enter("Main_02", withFiles("", "", "another_missing.mp3"));
     EXPECT_EQ(assets.bgmSound, fallback) << "both fall back to the same music, which continues";
+}
+
+// ---- the shipped tutorial ---------------------------------------------------------------
+
+// The platform of Practice_02 crosses a pit six tiles deep. A hero who misses
+// it and falls in must be able to climb back to the switch side, or the only
+// way on is to die.
+TEST_F(WorldTest, TheShippedTutorialPitCanBeClimbedBackOut) {
+    namespace fs = std::filesystem;
+    fs::path shipped = fs::path(PORUKANE_GAME_DIR) / "map" / "Practice_02.map";
+    if (!fs::exists(shipped)) GTEST_SKIP() << "no shipped map at " << shipped;
+    fs::copy_file(shipped, fs::path(harness::gameFolder()) / "map" / "Practice_02.map",
+                  fs::copy_options::overwrite_existing);
+    constexpr int pitFloorY = 352, ledgeY = 160, ledgeRightEdge = 31 * 32;
+    ASSERT_TRUE(harness::enterMap("Practice_02", 37 * 32, pitFloorY));
+    for (EnemyRecord& enemy : enemies) enemy.life = 0;
+    game.pendingTransition = 0;
+    const int jump = buttonBit(config.buttonFor[actionJump]);
+    // Walk left, jumping again each time the hero lands.
+    for (int hop = 0; hop < 16 && !(player.y == ledgeY && player.airborne == 0); ++hop) {
+        harness::runFrames(15, padLeft | jump);
+        harness::runFrames(9, padLeft);
+    }
+    EXPECT_EQ(player.y, ledgeY);
+    EXPECT_LT(player.x, ledgeRightEdge);
 }
 
 // ---- stepping between maps ------------------------------------------------------------

@@ -483,8 +483,10 @@ void writeScreenPictures(Output& out, const std::string& contentDir) {
     // The big windows sit at (16, 48): a caption band, the main area and
     // the description band at the bottom of the screen.
     const Panel caption{0, 0, 608, 40}, description{0, 320, 608, 96};
+    // The menu panel reaches well past the longest entry, 操作説明ダンジョンに入る,
+    // which the home draws from screen x 180 and which ends near x 396.
     auto [homeBorder, homeBacking] =
-        windowPair(608, 416, {caption, {64, 96, 320, 216}, description}, pal("window_trim"));
+        windowPair(608, 416, {caption, {64, 96, 352, 216}, description}, pal("window_trim"));
     out.png("st_home_window01.png", homeBorder);
     out.png("st_home_window02.png", homeBacking);
     // the shop keeps its left side open for the keeper

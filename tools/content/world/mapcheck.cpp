@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kMaxFlagRow = 1000;
 constexpr int kMaxScriptLine = 255;
-constexpr int kMaxPageLines = 6;
+// The page centres its lines on y 230: a sixth line would start at y 160,
+// on the window's top frame.
+constexpr int kMaxPageLines = 5;
 constexpr int kStockFlags = 100;
 constexpr int kPixelsPerByte = 9;
 constexpr int kPageTextWidth = 528; // the 544-pixel window less its border
@@ -255,7 +257,8 @@ void checkShop(Checker& c, const std::string& rel, std::map<int, std::string>& s
 void checkPage(Checker& c, const std::string& rel) {
     std::vector<std::string> lines;
     if (!readScript(c, rel, lines)) return;
-    if (lines.size() > kMaxPageLines) c.report(rel, "more than six lines; the rest is never shown");
+    if (lines.size() > kMaxPageLines)
+        c.report(rel, "more than five lines; the first would cover the window frame");
     // The page font is 18 pixels high: a Shift-JIS byte is 9 pixels wide.
     for (size_t i = 0; i < lines.size(); ++i)
         if (static_cast<int>(lines[i].size()) * kPixelsPerByte > kPageTextWidth)
