@@ -1,3 +1,5 @@
 #include "frame/startup.h"
 
-int main() { return runGame(); }
+int main() {
+    return runGame();
+}
