@@ -1,4 +1,4 @@
-#include "frame/startup.h"
+#include "game/startup.h"
 
 int main() {
     return runGame();
