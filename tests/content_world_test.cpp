@@ -350,12 +350,13 @@ const BrokenChunks kBrokenChunks[] = {
     {"CellBelowTheMap", "repeat a 0 4\ncell 3 15 #\n", 22, "cell outside the map's rows 0..14"},
     {"CellPastTheMap", "repeat a 0 4\ncell 20 3 #\n", 22, "column 20 past the map's last column 19"},
     {"UnknownOverrideCharacter", "repeat a 0 4\nrect 1 1 2 2 ?\n", 22, "unknown legend character '?'"},
-    {"RectCornersSwapped", "repeat a 0 4\nrect 5 5 2 2 #\n", 22, "rect corners must be top-left then bottom-right"},
+    {"RectCornersSwapped", "repeat a 0 4\nrect 5 5 2 2 #\n", 22,
+     "rect corners must be top-left then bottom-right"},
     {"RaggedChunk", "chunk c\n" + chunkRows(6, "..") + "...\n" + chunkRows(8, "..") + "end\n", 28,
      "ragged chunk \"c\": row 6 has 3 columns, row 0 has 2"},
     {"ShortChunk", "chunk c\n" + chunkRows(14, "..") + "end\n", 21, "chunk \"c\" has 14 rows, needs 15"},
-    {"UnknownChunkCharacter", "chunk c\n" + chunkRows(3, "...") + ".?.\n" + chunkRows(11, "...") + "end\n", 25,
-     "unknown legend character '?' at column 1 of chunk \"c\""},
+    {"UnknownChunkCharacter", "chunk c\n" + chunkRows(3, "...") + ".?.\n" + chunkRows(11, "...") + "end\n",
+     25, "unknown legend character '?' at column 1 of chunk \"c\""},
     {"SameChunkTwice", "chunk a\n", 21, "second chunk named \"a\""},
     {"SwitchInsideAChunk", "chunk c\n" + chunkRows(15, "..") + "switch 0 1 1 1\nend\n", 37,
      "a chunk holds only rows and enemy, box or platform lines"},
@@ -364,7 +365,9 @@ const BrokenChunks kBrokenChunks[] = {
     {"RepeatWithoutCount", "repeat a 0\n", 21, "repeat needs a chunk name, a column and a count"},
 };
 
-void PrintTo(const BrokenChunks& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BrokenChunks& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ChunkedSourceRefused : public ScratchDir, public ::testing::WithParamInterface<BrokenChunks> {};
 
