@@ -34,6 +34,11 @@ else
   echo "appstreamcli missing (Debian package appstream): metainfo not validated"
 fi
 
+grep -qx "Exec=$prefix/bin/porukane" "$prefix/share/applications/org.porukane.porukane.desktop" ||
+  fail "the desktop entry does not start the installed binary"
+grep -qxF "$prefix/share/applications/org.porukane.porukane.desktop" "$build/install_manifest.txt" ||
+  fail "the desktop entry is missing from install_manifest.txt"
+
 "$prefix/bin/porukane" --version | grep -q '^porukane [0-9]' || fail "--version"
 # The installed game finds its data from anywhere and names the player's folder.
 help=$(cd / && XDG_DATA_HOME=$work/xdg "$prefix/bin/porukane" --help)
