@@ -7,6 +7,7 @@
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
+#include "frame/game_folders.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
 #include "frame/loop.h"
@@ -37,7 +38,8 @@ constexpr int needleTrapRow = 9;
 
 void prepareKit() {
     kit::setWindowTitle(windowTitle);
-    kit::setWindowMode(config.windowMode == 1);
+    int windowMode = windowModeThisRun >= 0 ? windowModeThisRun : config.windowMode;
+    kit::setWindowMode(windowMode == 1);
     kit::setNoAccelerator(config.noAccelerator == 1);
 }
 
@@ -95,9 +97,12 @@ void connectSceneLinks() {
     sceneLinks.stepMapVertically = stepMapVertically;
 }
 
-int startGame() {
+int startGame(const char* baseFolder) {
     connectSceneLinks();
-    game.baseFolder.assign(kit::currentDirectory().c_str());
+    game.baseFolder.assign(baseFolder != nullptr ? baseFolder : kit::currentDirectory().c_str());
+    game.saveRoot = chooseSaveRoot(game.baseFolder);
+    kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
+    kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();
     prepareKit();
     if (kit::start() != 0) return -1;
@@ -180,8 +185,8 @@ int shutDownGame() {
     return 0;
 }
 
-int runGame() {
-    if (startGame() != 0) return -1;
+int runGame(const char* baseFolder) {
+    if (startGame(baseFolder) != 0) return -1;
     runMainLoop();
     return shutDownGame();
 }
