@@ -1,6 +1,7 @@
 // Enemies: the catalogue and rosters, the spawner, the sixteen behaviours,
 // damage and drops, enemy shots and effects, platforms and area events.
 #include "support/field_harness.h"
+#include "support/golden_picture.h"
 #include "support/map_fixture.h"
 
 #include "enemies/effects.h"
@@ -1261,24 +1262,7 @@ TEST_F(EnemiesTest, GoldenSceneOfEnemiesShotsAndEffects) {
         drawEffects();
         kit::flip();
     }
-    namespace fs = std::filesystem;
-    fs::path golden = fs::path(PORUKANE_SOURCE_DIR) / "tests/fixtures/enemies_g/scene.png";
-    if (std::getenv("PORUKANE_UPDATE_GOLDEN")) {
-        fs::create_directories(golden.parent_path());
-        ASSERT_TRUE(harness::saveShownPicture(golden.string()));
-        GTEST_SKIP() << "golden picture written: " << golden;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << "no golden picture; run with PORUKANE_UPDATE_GOLDEN=1";
-    std::vector<uint32_t> rendered(harness::shownPicture(), harness::shownPicture() + 640 * 480);
-    kit::setBlend(kit::Blend::None, 0);
-    kit::clearScreen();
-    int image = kit::loadImage(golden.string().c_str());
-    kit::drawImage(0, 0, image, false);
-    kit::flip();
-    int differing = 0;
-    for (int p = 0; p < 640 * 480; ++p) differing += rendered[size_t(p)] != harness::shownPicture()[p];
-    EXPECT_EQ(differing, 0);
-    kit::deleteImage(image);
+    EXPECT_EQ(golden::compareShownPicture("enemies/scene"), "");
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "support/field_harness.h"
-#include "support/modal_input_h.h"
+#include "support/modal_input.h"
 #include "support/temp_folder.h"
 #include "ui/message_window.h"
 #include "ui/screen_state.h"
@@ -29,9 +29,9 @@
 
 namespace {
 
-using modal_h::Held;
-using modal_h::InputScript;
-using modal_h::pressIn;
+using modal::Held;
+using modal::InputScript;
+using modal::pressIn;
 
 constexpr int decideBits = buttonBit(0); // Z
 constexpr int cancelBits = buttonBit(1); // X
@@ -66,7 +66,7 @@ protected:
         harness::writeMap("Main_02", room());
         harness::writeMap("Home_01", surface());
         ASSERT_TRUE(harness::enterMap("Main_01", heroX, heroY));
-        modal_h::takeSounds();
+        modal::takeSounds();
     }
     void TearDown() override {
         std::filesystem::remove_all(std::filesystem::path(harness::gameFolder()) / "text");
@@ -134,7 +134,7 @@ TEST_F(EventsTest, HeroCellNamesTheScript) {
 class LineReaderTest : public EventsTest {
 protected:
     std::vector<std::string> readAll(const std::string& bytes) {
-        modal_h::writeScriptBytes("lines.txt", bytes);
+        modal::writeScriptBytes("lines.txt", bytes);
         int file = kit::fileOpen((std::string(game.baseFolder.text()) + "\\text\\lines.txt").c_str());
         std::vector<std::string> lines;
         TextBuffer line;
@@ -173,7 +173,7 @@ TEST_F(LineReaderTest, AcceptsLfOnlyFiles) {
 // ---- message and boss scripts ---------------------------------------------------------
 
 TEST_F(EventsTest, MessageScriptReadsSixOfEightLinesAndKeepsEmptyOnes) {
-    modal_h::writeScript("[MSG] Main_01-005-11.txt", {"1", "2", "", "4", "5", "6", "7", "8"});
+    modal::writeScript("[MSG] Main_01-005-11.txt", {"1", "2", "", "4", "5", "6", "7", "8"});
     MessageScript script;
     ASSERT_TRUE(readMessageScript(scriptMessage, 0, script));
     ASSERT_EQ(script.count, 6);
@@ -182,7 +182,7 @@ TEST_F(EventsTest, MessageScriptReadsSixOfEightLinesAndKeepsEmptyOnes) {
 }
 
 TEST_F(EventsTest, BossScriptByNumberAndMissingFiles) {
-    modal_h::writeScript("[BOSS] 03.txt", {"ふふふ……", "よくぞここまで来た。"});
+    modal::writeScript("[BOSS] 03.txt", {"ふふふ……", "よくぞここまで来た。"});
     MessageScript script;
     ASSERT_TRUE(readMessageScript(scriptBoss, 3, script));
     EXPECT_EQ(script.count, 2);
@@ -221,7 +221,7 @@ TEST_F(EventsTest, ShadowTextColours) {
 // ---- the message page ---------------------------------------------------------------
 
 TEST_F(EventsTest, PageWaitsForANewPressThenCloses) {
-    modal_h::writeScript("[MSG] Main_01-005-11.txt", {"ここは始まりの場所。"});
+    modal::writeScript("[MSG] Main_01-005-11.txt", {"ここは始まりの場所。"});
     // Decide held from the start (a press made before the page) never closes
     // it; only the press at frame 80 does.
     runEvent(fieldEventMessage, [](int frame) {
@@ -232,15 +232,15 @@ TEST_F(EventsTest, PageWaitsForANewPressThenCloses) {
     EXPECT_EQ(game.scene, sceneField);
     // 1 main-loop frame, 16 opening, the wait up to frame 80, 16 closing.
     EXPECT_EQ(framesUsed, 1 + 80 + 16);
-    std::vector<std::string> sounds = modal_h::takeSounds();
-    EXPECT_TRUE(modal_h::contains(sounds, "se_windowopen.wav"));
-    EXPECT_TRUE(modal_h::contains(sounds, "se_windowclose.wav"));
+    std::vector<std::string> sounds = modal::takeSounds();
+    EXPECT_TRUE(modal::contains(sounds, "se_windowopen.wav"));
+    EXPECT_TRUE(modal::contains(sounds, "se_windowclose.wav"));
     EXPECT_EQ(playerLatches.jumpLatch, 1) << "the closing press must not jump";
     EXPECT_EQ(player.shieldLatch, 1);
 }
 
 TEST_F(EventsTest, PageTextIsShownAsItIsNeverAsAFormat) {
-    modal_h::writeScript("[MSG] Main_01-005-11.txt", {"100%の力で%s%n%d", "%%"});
+    modal::writeScript("[MSG] Main_01-005-11.txt", {"100%の力で%s%n%d", "%%"});
     MessageScript script;
     ASSERT_TRUE(readMessageScript(scriptMessage, 0, script));
     EXPECT_STREQ(script.lines[0].text(), "100%の力で%s%n%d");
@@ -249,10 +249,10 @@ TEST_F(EventsTest, PageTextIsShownAsItIsNeverAsAFormat) {
 }
 
 TEST_F(EventsTest, EscapeDuringAPageGoesToTheTitleWithoutClosing) {
-    modal_h::writeScript("[MSG] Main_01-005-11.txt", {"line"});
+    modal::writeScript("[MSG] Main_01-005-11.txt", {"line"});
     runEvent(fieldEventMessage, [](int frame) { return Held{0, frame >= 40 && frame < 42}; });
     EXPECT_EQ(game.scene, sceneTitle);
-    EXPECT_FALSE(modal_h::contains(modal_h::takeSounds(), "se_windowclose.wav"));
+    EXPECT_FALSE(modal::contains(modal::takeSounds(), "se_windowclose.wav"));
 }
 
 TEST_F(EventsTest, MissingMessageScriptConsumesTheEvent) {
@@ -271,7 +271,7 @@ TEST_F(EventsTest, RecoveryRefillsLifeAndMagicWithTwoFlashes) {
     EXPECT_DOUBLE_EQ(player.magic, player.maxMagic);
     EXPECT_EQ(fieldEvent, fieldEventNone);
     EXPECT_EQ(framesUsed, 1 + 9 + 9);
-    EXPECT_TRUE(modal_h::contains(modal_h::takeSounds(), "se_recovery.wav"));
+    EXPECT_TRUE(modal::contains(modal::takeSounds(), "se_recovery.wav"));
     // Full already: the flash plays all the same.
     runEvent(fieldEventRecovery, [](int) { return Held{}; });
     EXPECT_EQ(framesUsed, 1 + 9 + 9);
@@ -280,7 +280,7 @@ TEST_F(EventsTest, RecoveryRefillsLifeAndMagicWithTwoFlashes) {
 // ---- map moves ---------------------------------------------------------------------------
 
 TEST_F(EventsTest, MoveWithDashRepositionsOnTheSameMap) {
-    modal_h::writeScript("[MOVE] Main_01-005-11.txt", {"-", "10", "  5 and more"});
+    modal::writeScript("[MOVE] Main_01-005-11.txt", {"-", "10", "  5 and more"});
     pickups[3] = Pickup{600, 0, 0, 0, 0, 100, 1}; // far from the hero
     pickupCount = 1;
     player.vx = 3;
@@ -293,11 +293,11 @@ TEST_F(EventsTest, MoveWithDashRepositionsOnTheSameMap) {
     EXPECT_EQ(pickupCount, 1) << "the map was not entered again";
     // Still pending after the pass: the hold kept it for the next frame.
     EXPECT_EQ(game.pendingTransition, 2);
-    EXPECT_TRUE(modal_h::contains(modal_h::takeSounds(), "se_warp.wav"));
+    EXPECT_TRUE(modal::contains(modal::takeSounds(), "se_warp.wav"));
 }
 
 TEST_F(EventsTest, MoveNamingTheCurrentMapEntersItAgain) {
-    modal_h::writeScript("[MOVE] Main_01-005-11.txt", {"Main_01", "3", "11"});
+    modal::writeScript("[MOVE] Main_01-005-11.txt", {"Main_01", "3", "11"});
     pickups[3] = Pickup{600, 0, 0, 0, 0, 100, 1};
     pickupCount = 1;
     runEvent(fieldEventMapMove, [](int) { return Held{}; });
@@ -308,14 +308,14 @@ TEST_F(EventsTest, MoveNamingTheCurrentMapEntersItAgain) {
 }
 
 TEST_F(EventsTest, MoveToAnotherMapAndToAMissingOne) {
-    modal_h::writeScript("[MOVE] Main_01-005-11.txt", {"Main_02", "7", "11"});
+    modal::writeScript("[MOVE] Main_01-005-11.txt", {"Main_02", "7", "11"});
     runEvent(fieldEventMapMove, [](int) { return Held{}; });
     EXPECT_EQ(mapName(), "Main_02");
     EXPECT_EQ(player.x, 7 * 32 - 16);
 
     // A script naming a map that does not exist moves nothing.
     harness::placeHero(heroX, heroY);
-    modal_h::writeScript("[MOVE] Main_02-005-11.txt", {"Nowhere_01", "7", "3"});
+    modal::writeScript("[MOVE] Main_02-005-11.txt", {"Nowhere_01", "7", "3"});
     game.pendingTransition = 0;
     runEvent(fieldEventMapMove, [](int) { return Held{}; });
     EXPECT_EQ(mapName(), "Main_02");
@@ -328,7 +328,7 @@ TEST_F(EventsTest, MissingMoveScriptOnlyPlaysTheWarpSound) {
     EXPECT_EQ(fieldEvent, fieldEventNone);
     EXPECT_EQ(player.x, heroX);
     EXPECT_EQ(game.pendingTransition, 0);
-    EXPECT_TRUE(modal_h::contains(modal_h::takeSounds(), "se_warp.wav"));
+    EXPECT_TRUE(modal::contains(modal::takeSounds(), "se_warp.wav"));
 }
 
 TEST_F(EventsTest, ReturnCrystalAlwaysLandsAt464And352OnHome01) {
@@ -426,18 +426,18 @@ TEST_F(EventsTest, WindowOpensFromItsCentreLineIn16FramesAndCloses) {
 
 TEST_F(EventsTest, GoldenMessagePageAndReturnQuestion) {
     // Four lines with a gap: tops at 188, (216), 244 and 272.
-    modal_h::writeScript(
+    modal::writeScript(
         "[MSG] Main_01-005-11.txt",
         {"ようこそ、冒険者さん。", "", "宝箱を開けるには鍵が必要です。", "鍵はショップでも買えますよ。"});
     std::string pageDifference, questionDifference;
     runEvent(fieldEventMessage, [&](int frame) {
-        if (frame == 30) pageDifference = modal_h::compareWithGolden("message_page", {48, 160, 592, 320});
+        if (frame == 30) pageDifference = modal::compareWithGolden("message_page", {48, 160, 592, 320});
         return Held{frame == 32 ? decideBits : 0};
     });
     EXPECT_EQ(pageDifference, "");
     runEvent(fieldEventReturnPoint, [&](int frame) {
         if (frame == 30)
-            questionDifference = modal_h::compareWithGolden("return_question", {80, 188, 560, 292});
+            questionDifference = modal::compareWithGolden("return_question", {80, 188, 560, 292});
         return Held{frame == 32 ? cancelBits : 0};
     });
     EXPECT_EQ(questionDifference, "");

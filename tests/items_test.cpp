@@ -15,7 +15,7 @@
 #include "kit/kit.h"
 #include "screens/shop.h"
 #include "support/field_harness.h"
-#include "support/modal_input_h.h"
+#include "support/modal_input.h"
 #include "ui/message_window.h"
 #include "ui/screen_state.h"
 #include "world/area.h"
@@ -32,9 +32,9 @@
 
 namespace {
 
-using modal_h::Held;
-using modal_h::InputScript;
-using modal_h::pressIn;
+using modal::Held;
+using modal::InputScript;
+using modal::pressIn;
 
 constexpr int decideBits = buttonBit(0); // Z
 constexpr int cancelBits = buttonBit(1); // X
@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         harness::start();
         enter(room());
-        modal_h::takeSounds();
+        modal::takeSounds();
     }
     void enter(const fixture::MapSpec& spec) {
         harness::writeMap("Main_01", spec);
@@ -217,10 +217,10 @@ TEST_F(ItemsTest, OneKeyOpensTheFirstOfTwoBoxesSideBySide) {
     // Main loop, three opening pictures, window opening, wait up to frame
     // 40, window closing.
     EXPECT_EQ(frames, 1 + 3 + 16 + (40 - 20 + 1) + 16);
-    std::vector<std::string> sounds = modal_h::takeSounds();
+    std::vector<std::string> sounds = modal::takeSounds();
     for (const char* sound :
          {"se_boxopen01.wav", "se_boxopen02.wav", "se_windowopen.wav", "se_windowclose.wav"})
-        EXPECT_TRUE(modal_h::contains(sounds, sound)) << sound;
+        EXPECT_TRUE(modal::contains(sounds, sound)) << sound;
     EXPECT_EQ(playerLatches.jumpLatch, 1);
 
     // Walking on to the second box does nothing without a key ...
@@ -303,12 +303,12 @@ TEST_F(ItemsTest, TreasuresFanfareAndTheEnding) {
         config.bgmVolume = c.volume;
         enter(room({{5, 12, itemEarthDiamond}}));
         for (int i = 0; i < c.treasuresBefore; ++i) player.ownedItem[ownedFireRuby + i] = 1;
-        modal_h::takeSounds();
+        modal::takeSounds();
         runFieldFrame();
-        std::vector<std::string> sounds = modal_h::takeSounds();
+        std::vector<std::string> sounds = modal::takeSounds();
         EXPECT_EQ(player.ownedItem[ownedEarthDiamond], 1);
         EXPECT_EQ(itemBoxes[0].closed, 0);
-        EXPECT_EQ(modal_h::contains(sounds, "BGM_StoneGet.mp3"), c.fanfare) << "volume " << c.volume;
+        EXPECT_EQ(modal::contains(sounds, "BGM_StoneGet.mp3"), c.fanfare) << "volume " << c.volume;
         EXPECT_EQ(game.scene, c.scene) << "volume " << c.volume << ", treasures " << c.treasuresBefore;
         if (c.scene != sceneEnding) continue;
         EXPECT_EQ(kit::soundPlaying(assets.bgmSound), 1) << "the ending music";
@@ -324,7 +324,7 @@ TEST_F(ItemsTest, GoldenItemWindow) {
     enter(room({{5, 12, itemGoldCard}}));
     std::string difference = "not reached";
     runFieldFrame([&](int frame) {
-        if (frame == 38) difference = modal_h::compareWithGolden("item_window", {80, 188, 560, 292});
+        if (frame == 38) difference = modal::compareWithGolden("item_window", {80, 188, 560, 292});
         return Held{frame == 40 ? decideBits : 0};
     });
     EXPECT_EQ(difference, "");
@@ -351,13 +351,13 @@ TEST_F(ItemsTest, PickupKindsTheirSoundsAndLimits) {
         player.magic = 100;
         player.keys = 99;
         pickups[0] = Pickup{heroX + 16, heroY + 16, c.kind, 0, 0, 100, 1};
-        modal_h::takeSounds();
+        modal::takeSounds();
         EXPECT_EQ(collectPickup(0), 1) << "kind " << c.kind;
         EXPECT_EQ(player.coins, c.coins) << "kind " << c.kind;
         EXPECT_EQ(player.life, c.life) << "kind " << c.kind;
         EXPECT_DOUBLE_EQ(player.magic, c.magic) << "kind " << c.kind;
         EXPECT_EQ(player.keys, c.keys) << "kind " << c.kind;
-        EXPECT_EQ(modal_h::takeSounds(), std::vector<std::string>{c.sound}) << "kind " << c.kind;
+        EXPECT_EQ(modal::takeSounds(), std::vector<std::string>{c.sound}) << "kind " << c.kind;
     }
 }
 
@@ -458,10 +458,10 @@ class ShopTest : public ItemsTest {
 protected:
     void SetUp() override {
         ItemsTest::SetUp();
-        modal_h::writeScript("[SHOP] Main_01-005-11.txt",
-                             {"いらっしゃいませ！ゆっくり見ていってね。", "map_shop_bg01.png",
-                              "map_shop_keeper01.png", "--- 1", "22", "30", "-1", "--- 2", "20", "5", "-1",
-                              "--- 3", "8", "100", "7", "--- 4", "27", "99", "150"});
+        modal::writeScript("[SHOP] Main_01-005-11.txt",
+                           {"いらっしゃいませ！ゆっくり見ていってね。", "map_shop_bg01.png",
+                            "map_shop_keeper01.png", "--- 1", "22", "30", "-1", "--- 2", "20", "5", "-1",
+                            "--- 3", "8", "100", "7", "--- 4", "27", "99", "150"});
         for (int& bought : worldFlags.shopItemBought) bought = 0;
     }
     void TearDown() override {
@@ -524,17 +524,17 @@ TEST_F(ShopTest, MissingShopFileOnlyConsumesTheEvent) {
 }
 
 TEST_F(ShopTest, MissingKeeperPictureIsSkipped) {
-    modal_h::writeScript("[SHOP] Main_01-005-11.txt",
-                         {"こんにちは", "map_shop_bg01.png", "no_such_keeper.png", "-", "9", "10", "-1"});
+    modal::writeScript("[SHOP] Main_01-005-11.txt",
+                       {"こんにちは", "map_shop_bg01.png", "no_such_keeper.png", "-", "9", "10", "-1"});
     enterTheShop();
     EXPECT_EQ(shop.shopItemId[0], 9);
     EXPECT_EQ(shop.shopItemId[1], 0) << "lines beyond the end read as 0";
 }
 
 TEST_F(ShopTest, NumbersOutsideTheShopCatalogueHaveNoTextsNoIconAndGiveNothing) {
-    modal_h::writeScript("[SHOP] Main_01-005-11.txt",
-                         {"%s%n%d", "map_shop_bg01.png", "-", "-", "99", "10", "-1", "-", "-5", "10", "-1",
-                          "-", "31", "10", "-1", "-", "3", "10", "-1"});
+    modal::writeScript("[SHOP] Main_01-005-11.txt",
+                       {"%s%n%d", "map_shop_bg01.png", "-", "-", "99", "10", "-1", "-", "-5", "10", "-1", "-",
+                        "31", "10", "-1", "-", "3", "10", "-1"});
     enterTheShop();
     for (int i = 0; i < shopOfferCount; ++i) {
         EXPECT_STREQ(shop.shopItemName[i].text(), "") << i;
@@ -613,11 +613,11 @@ TEST_F(ShopTest, BuyingThroughTheDialog) {
     enterTheShop();
     player.coins = 10;
     pointAt(1);
-    modal_h::takeSounds();
+    modal::takeSounds();
     choose(true);
     EXPECT_EQ(player.ownedItem[ownedLifePotion], 1);
     EXPECT_EQ(player.coins, 5);
-    EXPECT_TRUE(modal_h::contains(modal_h::takeSounds(), "se_shoping.wav"));
+    EXPECT_TRUE(modal::contains(modal::takeSounds(), "se_shoping.wav"));
     EXPECT_EQ(game.scene, sceneShop);
 
     // "いいえ" buys nothing and stays in the shop.
@@ -675,7 +675,7 @@ TEST_F(ShopTest, GoldenShop) {
     enterTheShop();
     harness::runFrames(1);
     // The status display at the top is the hero's.
-    EXPECT_EQ(modal_h::compareWithGolden("shop", {0, 48, 640, 480}), "");
+    EXPECT_EQ(modal::compareWithGolden("shop", {0, 48, 640, 480}), "");
 }
 
 } // namespace

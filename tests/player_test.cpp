@@ -16,7 +16,8 @@
 #include "player/player_shots.h"
 #include "player/status.h"
 #include "support/field_harness.h"
-#include "support/player_fixture_f.h"
+#include "support/golden_picture.h"
+#include "support/hero_field.h"
 #include "world/area.h"
 #include "world/tile_map.h"
 #include "world/world_flags.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-using namespace player_f;
+using namespace hero_field;
 
 // A room: solid floor on row 13 (feet at y 416, sprite top 352).
 const std::vector<std::string> flatRoom = {
@@ -1173,24 +1174,7 @@ TEST_F(HeroPoses, EachPoseMatchesTheGoldenPicture) {
         ++i;
     }
     kit::flip();
-    std::filesystem::path golden =
-        std::filesystem::path(PORUKANE_SOURCE_DIR) / "tests/fixtures/player_f/poses.png";
-    if (std::getenv("PORUKANE_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(harness::saveShownPicture(golden.string()));
-        GTEST_SKIP() << "golden picture written: " << golden;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << "no golden picture; run with PORUKANE_UPDATE_GOLDEN=1";
-    std::vector<kit::Color> rendered(kit::headless::shownPicture(),
-                                     kit::headless::shownPicture() + 640 * 480);
-    kit::setBlend(kit::Blend::None, 0);
-    kit::clearScreen();
-    int goldenImage = kit::loadImage(golden.string().c_str());
-    kit::drawImage(0, 0, goldenImage, false);
-    kit::flip();
-    int differing = 0;
-    for (int p = 0; p < 640 * 480; ++p) differing += rendered[p] != kit::headless::shownPicture()[p];
-    EXPECT_EQ(differing, 0);
-    kit::deleteImage(goldenImage);
+    EXPECT_EQ(golden::compareShownPicture("player/poses"), "");
 }
 
 // ---- the hero in the real field frame -------------------------------------------

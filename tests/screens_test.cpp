@@ -3,7 +3,7 @@
 // driven through the real main loop in headless mode.
 #include "support/field_harness.h"
 #include "support/map_fixture.h"
-#include "support/screen_driver_i.h"
+#include "support/screen_driver.h"
 #include "support/temp_folder.h"
 
 #include "field/field.h"
@@ -39,12 +39,12 @@
 
 namespace fs = std::filesystem;
 using fixture::MapSpec;
-using screens_i::hold;
-using screens_i::idle;
-using screens_i::press;
-using screens_i::runPass;
-using screens_i::runPasses;
-using screens_i::runQueued;
+using screen_driver::hold;
+using screen_driver::idle;
+using screen_driver::press;
+using screen_driver::runPass;
+using screen_driver::runPasses;
+using screen_driver::runQueued;
 
 namespace {
 
@@ -77,7 +77,7 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         harness::start();
-        screens_i::clearQueue();
+        screen_driver::clearQueue();
         fs::path save = fs::path(harness::gameFolder()) / "save";
         fs::remove_all(save);
         fs::create_directories(save);
@@ -86,7 +86,7 @@ protected:
         harness::writeMap("Practice_01", floorMap(30));
         currentSlot = 1;
     }
-    void TearDown() override { screens_i::clearQueue(); }
+    void TearDown() override { screen_driver::clearQueue(); }
 
     fs::path savePath(const std::string& name) const {
         return fs::path(harness::gameFolder()) / "save" / name;
@@ -435,7 +435,7 @@ TEST_F(HomeTest, EscapeDuringTheQuestionGoesToTheTitleWithoutSaving) {
     pickEntry(homeSave);
     hold(padUp);
     idle(9);
-    hold(screens_i::escapeBit);
+    hold(screen_driver::escapeBit);
     idle(windowFrames);
     runQueued();
     EXPECT_EQ(game.scene, sceneTitle);
@@ -482,13 +482,13 @@ TEST_F(HomeTest, UnwritableSaveIsNotReportedAsDone) {
     pickEntry(homeSave);
     answer(true, decide());
     idle(windowFrames);
-    screens_i::compareGoldenHere("home_save_failed");
+    screen_driver::compareGoldenHere("home_save_failed");
     press(decide());
     idle(windowFrames);
     runQueued();
     fs::remove(save);
     fs::create_directories(save);
-    EXPECT_EQ(screens_i::goldenHereResult(), "");
+    EXPECT_EQ(screen_driver::goldenHereResult(), "");
     EXPECT_EQ(game.scene, sceneHome);
 }
 
@@ -605,7 +605,7 @@ TEST_P(FieldMenuItemTest, UseOrRefusal) {
         idle(windowFrames);
     }
     // Stop right after: the field would run the return to the surface.
-    while (screens_i::queuedFrames() > 0 && game.scene == sceneFieldMenu) runPass();
+    while (screen_driver::queuedFrames() > 0 && game.scene == sceneFieldMenu) runPass();
     int owned = player.ownedItem[use.entry - menuEntryPotion];
     EXPECT_EQ(owned, use.used ? 0 : 1);
     if (use.entry == menuEntryPotion) {
@@ -737,11 +737,11 @@ TEST_F(ScreenTest, GoldenTitleAndStartMenu) {
     saveGameWithMaxLife(2, 144);
     enterTitle();
     runPasses(40);
-    EXPECT_EQ(screens_i::compareWithGolden("title"), "");
+    EXPECT_EQ(screen_driver::compareWithGolden("title"), "");
     chooseMainEntry(1);
     idle(windowFrames);
     runQueued();
-    EXPECT_EQ(screens_i::compareWithGolden("start_menu"), "");
+    EXPECT_EQ(screen_driver::compareWithGolden("start_menu"), "");
 }
 
 TEST_F(ConfigTest, GoldenConfigurationPopup) {
@@ -751,14 +751,14 @@ TEST_F(ConfigTest, GoldenConfigurationPopup) {
     hold(buttonBit(9)); // the jump row reads 10ボタン from the next frame on
     idle(1);
     runQueued();
-    EXPECT_EQ(screens_i::compareWithGolden("config"), "");
+    EXPECT_EQ(screen_driver::compareWithGolden("config"), "");
 }
 
 TEST_F(HomeTest, GoldenHome) {
     hold(padDown);
     idle(9);
     runQueued();
-    EXPECT_EQ(screens_i::compareWithGolden("home"), "");
+    EXPECT_EQ(screen_driver::compareWithGolden("home"), "");
 }
 
 TEST_F(FieldMenuTest, GoldenFieldMenu) {
@@ -772,7 +772,7 @@ TEST_F(FieldMenuTest, GoldenFieldMenu) {
     menuCursor.y = 216;
     menuCursor.index = 8;
     runPasses(30);
-    EXPECT_EQ(screens_i::compareWithGolden("field_menu"), "");
+    EXPECT_EQ(screen_driver::compareWithGolden("field_menu"), "");
 }
 
 TEST_F(ScreenTest, GoldenGameOver) {
@@ -780,7 +780,7 @@ TEST_F(ScreenTest, GoldenGameOver) {
     kit::seedRandom(1); // the same burst whatever ran before
     player.life = 0;
     runPasses(130);
-    EXPECT_EQ(screens_i::compareWithGolden("game_over"), "");
+    EXPECT_EQ(screen_driver::compareWithGolden("game_over"), "");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The world: map files, tile queries, map entry and areas, the field frame
 // and the debug start.
-#include "support/bmp_writer_e.h"
+#include "support/bmp_writer.h"
 #include "support/field_harness.h"
+#include "support/golden_picture.h"
 #include "support/map_fixture.h"
 #include "support/wav_writer.h"
 
@@ -865,35 +866,15 @@ TEST_F(FieldPictureTest, DemoPlayShowsItsCaption) {
     EXPECT_EQ(changedElsewhere, 0);
 }
 
-// The whole picture at three hero positions, against PNG fixtures.
-// PORUKANE_UPDATE_GOLDEN=1 rewrites them; look at them before committing.
+// The whole picture at three hero positions, against golden pictures.
 TEST_F(FieldPictureTest, GoldenPicturesAtThreePositions) {
     enter("Main_01", pictureMap());
-    fs::path folder = fs::path(PORUKANE_SOURCE_DIR) / "tests" / "fixtures" / "world_e";
-    bool update = std::getenv("PORUKANE_UPDATE_GOLDEN") != nullptr;
-    const size_t statusRows = 48;
+    // The status display at the top belongs to the hero's side.
+    const golden::Region belowStatus{0, 48, 640, 480};
     for (int x : {0, 300, 32 * 39}) {
         harness::placeHero(x, 384);
         harness::runFrames(3); // the cubes move on
-        fs::path golden = folder / ("field_x" + std::to_string(x) + ".png");
-        if (update || !fs::exists(golden)) {
-            fs::create_directories(folder);
-            ASSERT_TRUE(harness::saveShownPicture(golden.string()));
-            continue;
-        }
-        std::vector<uint32_t> picture = shown();
-        int image = kit::loadImage(golden.c_str());
-        ASSERT_GT(image, 0) << golden;
-        kit::clearScreen();
-        kit::drawImage(0, 0, image, false);
-        kit::flip();
-        kit::deleteImage(image);
-        std::vector<uint32_t> expected = shown();
-        // The status display at the top belongs to the hero's side.
-        int differing = 0;
-        for (size_t i = statusRows * kit::screenWidth; i < picture.size(); ++i)
-            if (picture[i] != expected[i]) ++differing;
-        EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
+        EXPECT_EQ(golden::compareShownPicture("field/field_x" + std::to_string(x), belowStatus), "");
     }
 }
 

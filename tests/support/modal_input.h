@@ -3,11 +3,13 @@
 // files written as the game keeps them, and golden pictures.
 #pragma once
 
+#include "support/golden_picture.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace modal_h {
+namespace modal {
 
 // What to hold in one frame.
 struct Held {
@@ -41,16 +43,8 @@ void writeScriptBytes(const std::string& utf8Name, const std::string& bytes);
 std::vector<std::string> takeSounds();
 bool contains(const std::vector<std::string>& sounds, const std::string& name);
 
-// The part of the picture a golden comparison looks at (x2, y2 exclusive),
-// so that pictures owned by others around it may change.
-struct Region {
-    int x1 = 0, y1 = 0, x2 = 640, y2 = 480;
-};
+// Compares the shown picture inside region with the golden window picture
+// tests/golden/windows/<name>.png (see golden::compareShownPicture).
+std::string compareWithGolden(const std::string& name, golden::Region region = {});
 
-// Compares the shown picture with tests/fixtures/items_h/<name>.png inside
-// region. When the fixture is missing (or PORUKANE_UPDATE_GOLDEN is set) it
-// is written and the test reports that. Returns a description of the
-// difference, or an empty text when equal.
-std::string compareWithGolden(const std::string& name, Region region = {});
-
-} // namespace modal_h
+} // namespace modal

@@ -1,4 +1,5 @@
-#include "support/modal_input_h.h"
+#include "support/modal_input.h"
+#include "support/golden_picture.h"
 
 #include "kit/headless.h"
 #include "kit/kit.h"
@@ -12,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace modal_h {
+namespace modal {
 
 namespace {
 
@@ -22,11 +23,6 @@ struct ScriptState {
 };
 std::shared_ptr<ScriptState> activeScript;
 constexpr int safetyFrameLimit = 5000;
-
-std::vector<uint32_t> shownCopy() {
-    const uint32_t* p = harness::shownPicture();
-    return std::vector<uint32_t>(p, p + kit::screenWidth * kit::screenHeight);
-}
 
 } // namespace
 
@@ -82,32 +78,8 @@ bool contains(const std::vector<std::string>& sounds, const std::string& name) {
     return std::find(sounds.begin(), sounds.end(), name) != sounds.end();
 }
 
-std::string compareWithGolden(const std::string& name, Region region) {
-    fs::path golden = fs::path(PORUKANE_SOURCE_DIR) / "tests" / "fixtures" / "items_h" / (name + ".png");
-    if (std::getenv("PORUKANE_UPDATE_GOLDEN") != nullptr || !fs::exists(golden)) {
-        fs::create_directories(golden.parent_path());
-        harness::saveShownPicture(golden.string());
-        return "golden picture written afresh: " + golden.string();
-    }
-    std::vector<uint32_t> picture = shownCopy();
-    int image = kit::loadImage(golden.c_str());
-    if (image <= 0) return "cannot load " + golden.string();
-    kit::clearScreen();
-    kit::drawImage(0, 0, image, false);
-    kit::flip();
-    kit::deleteImage(image);
-    std::vector<uint32_t> expected = shownCopy();
-    int differing = 0, firstX = -1, firstY = -1;
-    for (int y = region.y1; y < region.y2; ++y) {
-        for (int x = region.x1; x < region.x2; ++x) {
-            size_t i = size_t(y) * kit::screenWidth + x;
-            if (picture[i] == expected[i]) continue;
-            if (differing++ == 0) firstX = x, firstY = y;
-        }
-    }
-    if (differing == 0) return "";
-    return std::to_string(differing) + " pixels differ from " + golden.string() + ", first at (" +
-           std::to_string(firstX) + ", " + std::to_string(firstY) + ")";
+std::string compareWithGolden(const std::string& name, golden::Region region) {
+    return golden::compareShownPicture("windows/" + name, region);
 }
 
-} // namespace modal_h
+} // namespace modal

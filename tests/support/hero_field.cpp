@@ -1,4 +1,4 @@
-#include "support/player_fixture_f.h"
+#include "support/hero_field.h"
 
 #include "field/reset_world.h"
 #include "frame/config.h"
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace player_f {
+namespace hero_field {
 
 namespace {
 
@@ -83,4 +83,4 @@ void frames(int count, int bits) {
     for (int i = 0; i < count; ++i) frame(bits);
 }
 
-} // namespace player_f
+} // namespace hero_field

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace player_f {
+namespace hero_field {
 
 // Map legend, one character per cell:
 //   .  empty              #  solid (attribute 13)
@@ -36,4 +36,4 @@ constexpr int jump = 16, shot = 32, shotChange = 64, shield = 128, upHold = 256,
 void frame(int bits);
 void frames(int count, int bits);
 
-} // namespace player_f
+} // namespace hero_field

@@ -1,4 +1,5 @@
-#include "support/screen_driver_i.h"
+#include "support/screen_driver.h"
+#include "support/golden_picture.h"
 
 #include "frame/loop.h"
 #include "game/startup.h"
@@ -13,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace screens_i {
+namespace screen_driver {
 
 namespace {
 
@@ -48,11 +49,6 @@ void installHook() {
         }
         kit::headless::setInput(bits & ~escapeBit, (bits & escapeBit) != 0);
     });
-}
-
-std::vector<uint32_t> shownCopy() {
-    const uint32_t* p = harness::shownPicture();
-    return std::vector<uint32_t>(p, p + kit::screenWidth * kit::screenHeight);
 }
 
 } // namespace
@@ -105,30 +101,7 @@ void runQueued() {
 }
 
 std::string compareWithGolden(const std::string& name) {
-    fs::path folder = fs::path(PORUKANE_SOURCE_DIR) / "tests" / "fixtures" / "screens_i";
-    fs::path golden = folder / (name + ".png");
-    if (std::getenv("PORUKANE_UPDATE_GOLDEN") != nullptr || !fs::exists(golden)) {
-        fs::create_directories(folder);
-        return harness::saveShownPicture(golden.string()) ? "" : "could not write " + golden.string();
-    }
-    std::vector<uint32_t> picture = shownCopy();
-    int image = kit::loadImage(golden.c_str());
-    if (image <= 0) return "cannot load " + golden.string();
-    kit::setBlend(kit::Blend::None, 0);
-    kit::clearScreen();
-    kit::drawImage(0, 0, image, false);
-    kit::flip();
-    kit::deleteImage(image);
-    std::vector<uint32_t> expected = shownCopy();
-    int differing = 0, first = -1;
-    for (size_t i = 0; i < picture.size(); ++i) {
-        if (picture[i] == expected[i]) continue;
-        if (first < 0) first = static_cast<int>(i);
-        ++differing;
-    }
-    if (differing == 0) return "";
-    return std::to_string(differing) + " pixels differ from " + golden.string() + ", the first at (" +
-           std::to_string(first % kit::screenWidth) + ", " + std::to_string(first / kit::screenWidth) + ")";
+    return golden::compareShownPicture("screens/" + name);
 }
 
-} // namespace screens_i
+} // namespace screen_driver

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace screens_i {
+namespace screen_driver {
 
 // Held together with pad bits: the Escape key.
 constexpr int escapeBit = 1 << 30;
@@ -31,9 +31,8 @@ void runPasses(int count);
 // Runs passes until every queued frame has been taken (at least one pass).
 void runQueued();
 
-// Compares the shown picture with tests/fixtures/screens_i/<name>.png. A
-// missing fixture (or PORUKANE_UPDATE_GOLDEN in the environment) is written
-// instead. Returns an empty text when equal, else what differs.
+// Compares the shown picture with the golden screen picture
+// tests/golden/screens/<name>.png (see golden::compareShownPicture).
 std::string compareWithGolden(const std::string& name);
 
-} // namespace screens_i
+} // namespace screen_driver
