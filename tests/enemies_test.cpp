@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
+using fixture::MapLayout;
 using fixture::MapObject;
-using fixture::MapSpec;
 
 namespace {
 
@@ -50,25 +50,25 @@ constexpr int standingY = 351;          // where a 64-high walker rests on that 
 
 // A room of the given width: floor on rows 13 and 14, walls in the first and
 // last columns.
-MapSpec room(int width = 40) {
-    MapSpec spec;
-    spec.width = width;
-    spec.rows.assign(15, "");
+MapLayout room(int width = 40) {
+    MapLayout layout;
+    layout.width = width;
+    layout.rows.assign(15, "");
     std::string wall = "#" + std::string(size_t(width - 2), '.') + "#";
-    for (int r = 0; r < 13; ++r) spec.rows[r] = wall;
-    spec.rows[13] = std::string(size_t(width), '#');
-    spec.rows[14] = std::string(size_t(width), '#');
-    spec.legend = {{'#', floorTile}, {'s', stopperTile}, {'d', decorTile}};
-    spec.attributes = {{floorTile, solidAttribute}, {stopperTile, stopperAttribute}};
-    return spec;
+    for (int r = 0; r < 13; ++r) layout.rows[r] = wall;
+    layout.rows[13] = std::string(size_t(width), '#');
+    layout.rows[14] = std::string(size_t(width), '#');
+    layout.legend = {{'#', floorTile}, {'s', stopperTile}, {'d', decorTile}};
+    layout.attributes = {{floorTile, solidAttribute}, {stopperTile, stopperAttribute}};
+    return layout;
 }
 
 // A map whose every cell holds decorTile, so that written zeros show.
-MapSpec filledMap(int width) {
-    MapSpec spec;
-    spec.width = width;
-    spec.tiles.assign(size_t(width) * mapRows, decorTile);
-    return spec;
+MapLayout filledMap(int width) {
+    MapLayout layout;
+    layout.width = width;
+    layout.tiles.assign(size_t(width) * mapRows, decorTile);
+    return layout;
 }
 
 class EnemiesTest : public ::testing::Test {
@@ -80,8 +80,8 @@ protected:
     }
     void TearDown() override { game.pendingTransition = 0; }
 
-    void enter(const std::string& name, const MapSpec& spec, int x = heroX, int y = heroY) {
-        harness::writeMap(name, spec);
+    void enter(const std::string& name, const MapLayout& layout, int x = heroX, int y = heroY) {
+        harness::writeMap(name, layout);
         ASSERT_TRUE(harness::enterMap(name, x, y)) << name;
     }
     // A live enemy in pool slot from roster slot, at map pixel (x, y).
@@ -177,9 +177,9 @@ TEST_F(EnemiesTest, ABeatenBossIsNotMadeAgain) {
     make(0, 4, 200, 100);
     EXPECT_EQ(enemies[0].life, 1600);
     worldFlags.bossDefeated[0] = 1;
-    MapSpec spec = room();
-    spec.enemies = {{5, 5, 4}, {10, 11, 0}};
-    enter("Slime_02", spec);
+    MapLayout layout = room();
+    layout.enemies = {{5, 5, 4}, {10, 11, 0}};
+    enter("Slime_02", layout);
     EXPECT_EQ(enemies[0].life, 0);
     EXPECT_EQ(enemies[1].life, 36);
 }
@@ -213,12 +213,12 @@ class SpawnerTest : public EnemiesTest {
 protected:
     void SetUp() override {
         EnemiesTest::SetUp();
-        MapSpec spec = room(100);
+        MapLayout layout = room(100);
         // A pit without a floor in columns 55..70.
         for (int r = 13; r < 15; ++r)
-            for (int c = 55; c <= 70; ++c) spec.rows[r][size_t(c)] = '.';
-        spec.spawnSlots = {1, 0, 0, 0, 0, 0};
-        enter("Slime_02", spec);
+            for (int c = 55; c <= 70; ++c) layout.rows[r][size_t(c)] = '.';
+        layout.spawnSlots = {1, 0, 0, 0, 0, 0};
+        enter("Slime_02", layout);
         area.spawnInterval = 0; // every frame is due
         area.spawnLimit = 1000;
     }
@@ -303,7 +303,7 @@ TEST_F(SpawnerTest, NothingSpawnsOnAOneScreenMapOrAtTheLimit) {
     area.spawnLimit = 1000;
     area.spawnBlocked = 1;
     EXPECT_EQ(spawnOnce(1600, 3), nullptr);
-    MapSpec small = room(20);
+    MapLayout small = room(20);
     small.spawnSlots = {1, 0, 0, 0, 0, 0};
     enter("Slime_03", small, 64);
     area.spawnInterval = 0;
@@ -487,12 +487,12 @@ INSTANTIATE_TEST_SUITE_P(Behaviours, BehaviourTest, ::testing::ValuesIn(behaviou
                          });
 
 TEST_F(EnemiesTest, OneWayFloorsCarryEnemiesButDoNotStopThemFromTheSide) {
-    MapSpec spec = room();
-    spec.legend['='] = 60;
-    spec.attributes[60] = 10;
-    spec.rows[10] = "#.........==========...................#";
-    spec.rows[9] = "#.........=.............................#";
-    enter("Slime_01", spec);
+    MapLayout layout = room();
+    layout.legend['='] = 60;
+    layout.attributes[60] = 10;
+    layout.rows[10] = "#.........==========...................#";
+    layout.rows[9] = "#.........=.............................#";
+    enter("Slime_01", layout);
     EnemyRecord& e = make(0, 0, 11 * 32, 200);
     e.behaviour = 1;
     e.speed = 0;
@@ -506,10 +506,10 @@ TEST_F(EnemiesTest, OneWayFloorsCarryEnemiesButDoNotStopThemFromTheSide) {
 }
 
 TEST_F(EnemiesTest, AnEnemyLeavingTheMapVerticallyIsRemoved) {
-    MapSpec spec = room();
-    spec.rows[13] = "#.......................................";
-    spec.rows[14] = "#.......................................";
-    enter("Slime_01", spec);
+    MapLayout layout = room();
+    layout.rows[13] = "#.......................................";
+    layout.rows[14] = "#.......................................";
+    enter("Slime_01", layout);
     EnemyRecord& e = make(0, 0, 300, 300);
     e.fromSpawner = 1;
     spawner.spawnedCount = 1;
@@ -623,9 +623,9 @@ TEST_F(EnemiesTest, DeathAtExactlyZeroAndBeyondFreesTheSlot) {
 }
 
 TEST_F(EnemiesTest, TheMagicalShotLeavesABlockOnlyInAnEmptyCellOfTheMap) {
-    MapSpec spec = room();
-    spec.rows[12][20] = 'd';
-    enter("Slime_01", spec);
+    MapLayout layout = room();
+    layout.rows[12][20] = 'd';
+    enter("Slime_01", layout);
     struct Case {
         int x, y;
         int magical;
@@ -679,9 +679,9 @@ TEST_F(EnemiesTest, ASureDropLandsAtTheEnemysCentre) {
 }
 
 TEST_F(EnemiesTest, ABossFallWipesEveryEnemyAndShotAndStartsTheFinale) {
-    MapSpec spec = room();
-    spec.spawnSlots = {1, 1, 0, 0, 0, 0};
-    enter("Slime_02", spec);
+    MapLayout layout = room();
+    layout.spawnSlots = {1, 1, 0, 0, 0, 0};
+    enter("Slime_02", layout);
     EnemyRecord& boss = make(0, 4, 300, 100);
     make(1, 0, 500, standingY);
     make(2, 1, 600, standingY).fromSpawner = 1;
@@ -703,12 +703,12 @@ TEST_F(EnemiesTest, ABossFallWipesEveryEnemyAndShotAndStartsTheFinale) {
 }
 
 TEST_F(EnemiesTest, TheSlimeKingsFinaleOpensItsWallForGood) {
-    MapSpec spec = room();
+    MapLayout layout = room();
     for (int r = 7; r <= 12; ++r)
-        for (int c = 32; c <= 38; ++c) spec.rows[size_t(r)][size_t(c)] = '#';
-    spec.enemies = {{10, 5, 4}, {20, 11, 0}};
-    spec.spawnSlots = {1, 0, 0, 0, 0, 0};
-    enter("Slime_04", spec, 128);
+        for (int c = 32; c <= 38; ++c) layout.rows[size_t(r)][size_t(c)] = '#';
+    layout.enemies = {{10, 5, 4}, {20, 11, 0}};
+    layout.spawnSlots = {1, 0, 0, 0, 0, 0};
+    enter("Slime_04", layout, 128);
     ASSERT_GT(enemies[0].life, 0);
     damageEnemy(0, 1600, 0, 0);
     int blasts = 0;
@@ -725,12 +725,12 @@ TEST_F(EnemiesTest, TheSlimeKingsFinaleOpensItsWallForGood) {
     EXPECT_EQ(map.tiles[31][13], floorTile);
 
     enter("Slime_03", room());
-    enter("Slime_04", spec, 128);
+    enter("Slime_04", layout, 128);
     EXPECT_EQ(map.tiles[35][10], 0) << "open again on re-entry";
     EXPECT_EQ(liveEnemies(), 0);
     EXPECT_EQ(enemyCount, 0);
     EXPECT_EQ(area.spawnBlocked, 1);
-    MapSpec other = room();
+    MapLayout other = room();
     other.spawnSlots = {1, 0, 0, 0, 0, 0};
     enter("Slime_03", other);
     EXPECT_EQ(area.spawnBlocked, 0) << "the rest of the area spawns as before";
@@ -978,11 +978,11 @@ TEST_F(EnemiesTest, EffectsTakeTheLowestFreeSlotAndEndAfterTheirLength) {
 class PlatformTest : public EnemiesTest {
 protected:
     void enterWith(std::vector<MapObject> platformList, int x = 900, int y = 100) {
-        MapSpec spec = room();
-        spec.rows[8] = "#........s..............................";
-        spec.rows[2] = "#.......................######..........";
-        spec.platforms = std::move(platformList);
-        enter("Plat_01", spec, x, y);
+        MapLayout layout = room();
+        layout.rows[8] = "#........s..............................";
+        layout.rows[2] = "#.......................######..........";
+        layout.platforms = std::move(platformList);
+        enter("Plat_01", layout, x, y);
     }
 };
 
@@ -1156,16 +1156,16 @@ class BossEventTest : public EnemiesTest, public ::testing::WithParamInterface<E
 
 TEST_P(BossEventTest, ABeatenBossLeavesItsRoomOpenAndEmpty) {
     const EventCase& c = GetParam();
-    MapSpec spec = filledMap(c.width);
-    spec.enemies = {{3, 3, 0}, {5, 3, 1}};
-    spec.spawnSlots = {1, 1, 0, 0, 0, 0};
-    enter(c.map, spec);
+    MapLayout layout = filledMap(c.width);
+    layout.enemies = {{3, 3, 0}, {5, 3, 1}};
+    layout.spawnSlots = {1, 1, 0, 0, 0, 0};
+    enter(c.map, layout);
     EXPECT_EQ(map.tiles[c.cells[0].column][c.cells[0].row], decorTile) << "not beaten yet";
     EXPECT_EQ(area.spawnBlocked, 0);
     worldFlags.bossDefeated[c.number] = 1;
     enemyShots[0].shotActive = 1;
     enemyShotCount = 1;
-    enter(c.map, spec);
+    enter(c.map, layout);
     for (const Cell& cell : c.cells)
         EXPECT_EQ(map.tiles[cell.column][cell.row], cell.tile) << cell.column << ", " << cell.row;
     EXPECT_EQ(liveEnemies(), 0);
@@ -1181,10 +1181,10 @@ INSTANTIATE_TEST_SUITE_P(Bosses, BossEventTest, ::testing::ValuesIn(bossCases),
 
 TEST_F(EnemiesTest, ABeatenBossChangesNothingInAnotherArea) {
     worldFlags.bossDefeated[0] = 1;
-    MapSpec spec = filledMap(40);
-    spec.enemies = {{3, 3, 0}};
-    spec.spawnSlots = {1, 0, 0, 0, 0, 0};
-    enter("Stone_04", spec);
+    MapLayout layout = filledMap(40);
+    layout.enemies = {{3, 3, 0}};
+    layout.spawnSlots = {1, 0, 0, 0, 0, 0};
+    enter("Stone_04", layout);
     bossEvent(0);
     EXPECT_EQ(map.tiles[32][7], decorTile);
     EXPECT_EQ(liveEnemies(), 1);
@@ -1226,10 +1226,10 @@ TEST_F(EnemiesTest, TheShippedSlimeKingRoomOpensAndStaysEmptyOnceHeIsBeaten) {
 // ---- a scene, as a picture --------------------------------------------------------
 
 TEST_F(EnemiesTest, GoldenSceneOfEnemiesShotsAndEffects) {
-    MapSpec spec = room();
-    spec.chipFile = "map_chip_slime.png"; // for the platform pictures
-    spec.platforms = {{4, 9, platformRight}, {8, 8, 4}};
-    enter("Slime_01", spec, 40, 100);
+    MapLayout layout = room();
+    layout.chipFile = "map_chip_slime.png"; // for the platform pictures
+    layout.platforms = {{4, 9, platformRight}, {8, 8, 4}};
+    enter("Slime_01", layout, 40, 100);
     kit::seedRandom(11);
     make(0, 0, 100, standingY);
     make(1, 1, 220, standingY).facing = -1;

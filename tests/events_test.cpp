@@ -38,24 +38,24 @@ constexpr int cancelBits = buttonBit(1); // X
 constexpr int heroX = 128;               // the hero's cell: column 5 ...
 constexpr int heroY = 352;               // ... row 11, standing on row 13
 
-fixture::MapSpec room() {
-    fixture::MapSpec spec;
-    spec.width = 20;
-    spec.rows.assign(13, "");
-    spec.rows.push_back("####################");
-    spec.rows.push_back("####################");
-    spec.legend['#'] = 20;
-    spec.attributes[20] = 13;
-    return spec;
+fixture::MapLayout room() {
+    fixture::MapLayout layout;
+    layout.width = 20;
+    layout.rows.assign(13, "");
+    layout.rows.push_back("####################");
+    layout.rows.push_back("####################");
+    layout.legend['#'] = 20;
+    layout.attributes[20] = 13;
+    return layout;
 }
 
 // Home_01 is where every return to the surface lands; 25 columns wide.
-fixture::MapSpec surface() {
-    fixture::MapSpec spec = room();
-    spec.width = 25;
-    spec.rows[13] = std::string(25, '#');
-    spec.rows[14] = std::string(25, '#');
-    return spec;
+fixture::MapLayout surface() {
+    fixture::MapLayout layout = room();
+    layout.width = 25;
+    layout.rows[13] = std::string(25, '#');
+    layout.rows[14] = std::string(25, '#');
+    return layout;
 }
 
 class EventsTest : public ::testing::Test {

@@ -42,16 +42,16 @@ constexpr int heroX = 128;               // centre column 5
 constexpr int heroY = 352;               // rows 11 and 12, standing on row 13
 constexpr int solidTile = 20;
 
-fixture::MapSpec room(std::vector<fixture::MapObject> boxes = {}) {
-    fixture::MapSpec spec;
-    spec.width = 20;
-    spec.rows.assign(13, "");
-    spec.rows.push_back("####################");
-    spec.rows.push_back("####################");
-    spec.legend['#'] = solidTile;
-    spec.attributes[solidTile] = 13;
-    spec.boxes = std::move(boxes);
-    return spec;
+fixture::MapLayout room(std::vector<fixture::MapObject> boxes = {}) {
+    fixture::MapLayout layout;
+    layout.width = 20;
+    layout.rows.assign(13, "");
+    layout.rows.push_back("####################");
+    layout.rows.push_back("####################");
+    layout.legend['#'] = solidTile;
+    layout.attributes[solidTile] = 13;
+    layout.boxes = std::move(boxes);
+    return layout;
 }
 
 class ItemsTest : public ::testing::Test {
@@ -61,8 +61,8 @@ protected:
         enter(room());
         modal::takeSounds();
     }
-    void enter(const fixture::MapSpec& spec) {
-        harness::writeMap("Main_01", spec);
+    void enter(const fixture::MapLayout& layout) {
+        harness::writeMap("Main_01", layout);
         ASSERT_TRUE(harness::enterMap("Main_01", heroX, heroY));
     }
     // One field frame; a box window opened in it closes by a decide press.
@@ -253,9 +253,9 @@ TEST_F(ItemsTest, TheColumnReachedFollowsTheHerosSpeed) {
 }
 
 TEST_F(ItemsTest, BoxOnASolidCellNeverOpens) {
-    fixture::MapSpec spec = room({{5, 11, 5}});
-    spec.rows[11] = ".....#";
-    enter(spec);
+    fixture::MapLayout layout = room({{5, 11, 5}});
+    layout.rows[11] = ".....#";
+    enter(layout);
     harness::placeHero(heroX, heroY);
     EXPECT_EQ(itemBoxAtHero(), -1);
     openItemBox();
@@ -413,7 +413,7 @@ TEST_F(ItemsTest, PickupIsShownFor1201FramesAndAnimates) {
 // The pickups follow the field camera: fixed on a one-screen map, scrolled
 // with the hero on a wide one, and fixed again near either end.
 TEST_F(ItemsTest, PickupsAreDrawnWhereTheCameraShowsThem) {
-    fixture::MapSpec wide = room();
+    fixture::MapLayout wide = room();
     wide.width = 60;
     struct {
         int mapWidth, heroX, mapX, screenX;

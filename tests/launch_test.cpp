@@ -249,7 +249,7 @@ protected:
 
     void SetUp() override {
         harness::start();
-        fixture::MapSpec room;
+        fixture::MapLayout room;
         room.width = 30;
         room.rows.assign(15, "");
         room.rows[13] = std::string(30, '#');

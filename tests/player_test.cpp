@@ -1187,7 +1187,7 @@ protected:
     // A room with a floor on row 13, a breakable block in column 12 (rows 11
     // and 12) and spikes under columns 16 and 17.
     void enterRoom(int heroX) {
-        fixture::MapSpec room;
+        fixture::MapLayout room;
         room.width = 24;
         room.rows.assign(15, "");
         room.rows[11] = "............b";
@@ -1238,7 +1238,7 @@ TEST_F(FieldPlay, SpikesHurtAndTheStatusDrainFollows) {
 }
 
 TEST_F(FieldPlay, WalkingIntoASwitchUsesItOnceAndRemembersIt) {
-    fixture::MapSpec room;
+    fixture::MapLayout room;
     room.width = 24;
     room.rows.assign(15, "");
     room.rows[12] = "...............#";

@@ -38,7 +38,7 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using fixture::MapSpec;
+using fixture::MapLayout;
 using screen_driver::hold;
 using screen_driver::idle;
 using screen_driver::press;
@@ -52,8 +52,8 @@ constexpr int floorTile = 1;
 constexpr int solidAttribute = 13;
 constexpr int windowFrames = 20; // a window opens or closes in 16 frames
 
-MapSpec floorMap(int width = 20) {
-    MapSpec layout;
+MapLayout floorMap(int width = 20) {
+    MapLayout layout;
     layout.width = width;
     layout.rows.assign(15, "");
     layout.rows[14] = std::string(size_t(width), '#');

@@ -42,8 +42,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using fixture::MapLayout;
 using fixture::MapObject;
-using fixture::MapSpec;
 
 namespace {
 
@@ -54,14 +54,14 @@ constexpr int markTile = 40;  // attribute 6: occupied for the spawner
 constexpr int solidAttribute = 13;
 
 // A map of the given width with a solid floor on row 14.
-MapSpec floorMap(int width = 20) {
-    MapSpec spec;
-    spec.width = width;
-    spec.rows.assign(15, "");
-    spec.rows[14] = std::string(size_t(width), '#');
-    spec.legend = {{'#', floorTile}, {'c', cubeTile}, {'b', blockTile}, {'m', markTile}};
-    spec.attributes = {{floorTile, solidAttribute}, {cubeTile, 3}, {blockTile, 11}, {markTile, 6}};
-    return spec;
+MapLayout floorMap(int width = 20) {
+    MapLayout layout;
+    layout.width = width;
+    layout.rows.assign(15, "");
+    layout.rows[14] = std::string(size_t(width), '#');
+    layout.legend = {{'#', floorTile}, {'c', cubeTile}, {'b', blockTile}, {'m', markTile}};
+    layout.attributes = {{floorTile, solidAttribute}, {cubeTile, 3}, {blockTile, 11}, {markTile, 6}};
+    return layout;
 }
 
 class WorldTest : public ::testing::Test {
@@ -71,8 +71,8 @@ protected:
         for (EnemyRecord& enemy : enemies) enemy.life = 0;
     }
     // Writes and enters a map; the hero stands at (x, y).
-    void enter(const std::string& name, const MapSpec& spec, int x = 64, int y = 384) {
-        harness::writeMap(name, spec);
+    void enter(const std::string& name, const MapLayout& layout, int x = 64, int y = 384) {
+        harness::writeMap(name, layout);
         ASSERT_TRUE(harness::enterMap(name, x, y)) << name;
     }
     std::string mapName() const { return area.mapName.text(); }
@@ -84,11 +84,11 @@ class TileQueryTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        MapSpec spec = floorMap();
-        spec.rows[0] = "#";
-        spec.rows[3] = ".....m";
-        spec.attributes[0] = 5; // tile 0 gets an attribute of its own (not occupied)
-        enter("Query_01", spec);
+        MapLayout layout = floorMap();
+        layout.rows[0] = "#";
+        layout.rows[3] = ".....m";
+        layout.attributes[0] = 5; // tile 0 gets an attribute of its own (not occupied)
+        enter("Query_01", layout);
     }
 };
 
@@ -192,24 +192,24 @@ TEST_F(WorldTest, EachPoolGivesItsLowestFreeSlot) {
 // ---- reading map files ------------------------------------------------------------
 
 TEST_F(WorldTest, PlacementsThatDoNotComeAliveAreNotCounted) {
-    MapSpec spec = floorMap();
-    spec.enemies = {{3, 12, 0}, {6, 12, 5}}; // the tutorial roster fills slot 0 only
-    enter("Practice_05", spec);
+    MapLayout layout = floorMap();
+    layout.enemies = {{3, 12, 0}, {6, 12, 5}}; // the tutorial roster fills slot 0 only
+    enter("Practice_05", layout);
     EXPECT_GT(enemies[0].life, 0);
     EXPECT_EQ(enemies[1].life, 0);
     EXPECT_EQ(enemyCount, 1);
 }
 
 TEST_F(WorldTest, ReadsEveryItemOfTheFile) {
-    MapSpec spec = floorMap(24);
-    spec.rows[2] = "...c";
-    spec.attributes[200] = 12;
-    spec.enemies = {{3, 4, 1}, {10, 12, 13}};
-    spec.spawnSlots = {1, 0, 1, 0, 0, 1};
-    spec.boxes = {{2, 13, 5}, {6, 9, 31}};
-    spec.switches[1] = {1, 7, 8};
-    spec.platforms = {{4, 5, 2}, {9, 10, 7}};
-    enter("Slime_02", spec);
+    MapLayout layout = floorMap(24);
+    layout.rows[2] = "...c";
+    layout.attributes[200] = 12;
+    layout.enemies = {{3, 4, 1}, {10, 12, 13}};
+    layout.spawnSlots = {1, 0, 1, 0, 0, 1};
+    layout.boxes = {{2, 13, 5}, {6, 9, 31}};
+    layout.switches[1] = {1, 7, 8};
+    layout.platforms = {{4, 5, 2}, {9, 10, 7}};
+    enter("Slime_02", layout);
 
     EXPECT_EQ(map.width, 24);
     EXPECT_EQ(map.tiles[3][2], cubeTile); // file rows become columns
@@ -242,10 +242,10 @@ TEST_F(WorldTest, ReadsEveryItemOfTheFile) {
 }
 
 TEST_F(WorldTest, OlderFormatKeepsSpawnSlotsFourAndFive) {
-    MapSpec six = floorMap();
+    MapLayout six = floorMap();
     six.spawnSlots = {0, 0, 0, 0, 1, 1};
     enter("Main_01", six);
-    MapSpec older = floorMap();
+    MapLayout older = floorMap();
     older.format = 0;
     older.spawnSlots = {1, 0, 0, 0, 0, 0};
     older.boxes = {{3, 3, 4}}; // items after the spawn slots are read from the right place
@@ -258,9 +258,9 @@ TEST_F(WorldTest, OlderFormatKeepsSpawnSlotsFourAndFive) {
 }
 
 TEST_F(WorldTest, OnlyASwitchValueOfOneIsPresent) {
-    MapSpec spec = floorMap();
-    spec.switches = {{{1, 2, 3}, {2, 4, 5}, {-1, 6, 7}, {0, 8, 9}}};
-    enter("Main_03", spec);
+    MapLayout layout = floorMap();
+    layout.switches = {{{1, 2, 3}, {2, 4, 5}, {-1, 6, 7}, {0, 8, 9}}};
+    enter("Main_03", layout);
     EXPECT_EQ(mapSwitches[0].present, 1);
     EXPECT_EQ(mapSwitches[1].present, 0);
     EXPECT_EQ(mapSwitches[2].present, 0);
@@ -268,15 +268,15 @@ TEST_F(WorldTest, OnlyASwitchValueOfOneIsPresent) {
 }
 
 TEST_F(WorldTest, SpawnerIsBlockedWhenNoSlotMaySpawn) {
-    MapSpec spec = floorMap();
-    enter("Main_04", spec);
+    MapLayout layout = floorMap();
+    enter("Main_04", layout);
     EXPECT_EQ(area.spawnBlocked, 1);
 }
 
 TEST_F(WorldTest, TileZeroAttributeAppliesRightOfTheMap) {
-    MapSpec spec = floorMap(30);
-    spec.attributes[0] = 10;
-    enter("Main_05", spec);
+    MapLayout layout = floorMap(30);
+    layout.attributes[0] = 10;
+    enter("Main_05", layout);
     EXPECT_EQ(tileAttributeAt(30 * 32 + 5, 100), 10);
     EXPECT_EQ(tileAttributeAt(31 * 32, 100), 10);
     EXPECT_EQ(tileAttributeAt(100, 100), 10); // empty cells inside the map too
@@ -291,32 +291,32 @@ struct BadFile {
 std::vector<BadFile> badFiles() {
     std::vector<BadFile> files;
     auto variant = [&](const char* what, auto change) {
-        MapSpec spec = floorMap();
-        change(spec);
-        files.push_back({what, fixture::encodeMap(spec)});
+        MapLayout layout = floorMap();
+        change(layout);
+        files.push_back({what, fixture::encodeMap(layout)});
     };
-    variant("name of 256 bytes", [](MapSpec& s) { s.chipFile = std::string(256, 'a'); });
-    variant("music name of 256 bytes", [](MapSpec& s) { s.bgmFile = std::string(256, 'a'); });
-    variant("width 19", [](MapSpec& s) { s.width = 19; });
-    variant("width 999", [](MapSpec& s) { s.width = 999; });
-    variant("257 enemies", [](MapSpec& s) { s.enemies.assign(257, MapObject{1, 1, 0}); });
-    variant("11 boxes", [](MapSpec& s) { s.boxes.assign(11, MapObject{1, 1, 0}); });
-    variant("65 platforms", [](MapSpec& s) { s.platforms.assign(65, MapObject{1, 1, 0}); });
-    variant("tile 256", [](MapSpec& s) { s.legend['#'] = 256; });
-    variant("tile -1", [](MapSpec& s) { s.legend['#'] = -1; });
-    variant("roster slot 14", [](MapSpec& s) { s.enemies = {{1, 1, 14}}; });
-    variant("roster slot -1", [](MapSpec& s) { s.enemies = {{1, 1, -1}}; });
-    variant("item 32", [](MapSpec& s) { s.boxes = {{1, 1, 32}}; });
-    variant("platform kind 8", [](MapSpec& s) { s.platforms = {{1, 1, 8}}; });
+    variant("name of 256 bytes", [](MapLayout& s) { s.chipFile = std::string(256, 'a'); });
+    variant("music name of 256 bytes", [](MapLayout& s) { s.bgmFile = std::string(256, 'a'); });
+    variant("width 19", [](MapLayout& s) { s.width = 19; });
+    variant("width 999", [](MapLayout& s) { s.width = 999; });
+    variant("257 enemies", [](MapLayout& s) { s.enemies.assign(257, MapObject{1, 1, 0}); });
+    variant("11 boxes", [](MapLayout& s) { s.boxes.assign(11, MapObject{1, 1, 0}); });
+    variant("65 platforms", [](MapLayout& s) { s.platforms.assign(65, MapObject{1, 1, 0}); });
+    variant("tile 256", [](MapLayout& s) { s.legend['#'] = 256; });
+    variant("tile -1", [](MapLayout& s) { s.legend['#'] = -1; });
+    variant("roster slot 14", [](MapLayout& s) { s.enemies = {{1, 1, 14}}; });
+    variant("roster slot -1", [](MapLayout& s) { s.enemies = {{1, 1, -1}}; });
+    variant("item 32", [](MapLayout& s) { s.boxes = {{1, 1, 32}}; });
+    variant("platform kind 8", [](MapLayout& s) { s.platforms = {{1, 1, 8}}; });
 
     std::vector<uint8_t> negative;
     fixture::appendInt(negative, 1);
     fixture::appendInt(negative, -5); // a text length below 0
     files.push_back({"negative text length", negative});
 
-    MapSpec spec = floorMap();
-    spec.platforms = {{1, 1, 0}};
-    std::vector<uint8_t> whole = fixture::encodeMap(spec);
+    MapLayout layout = floorMap();
+    layout.platforms = {{1, 1, 0}};
+    std::vector<uint8_t> whole = fixture::encodeMap(layout);
     for (size_t keep :
          {size_t(0), size_t(3), size_t(10), whole.size() / 2, whole.size() - 13, whole.size() - 1}) {
         std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(keep));
@@ -326,7 +326,7 @@ std::vector<BadFile> badFiles() {
 }
 
 TEST_F(WorldTest, RefusedFilesKeepTheOldMapNameAndHero) {
-    MapSpec good = floorMap(25);
+    MapLayout good = floorMap(25);
     good.boxes = {{3, 13, 2}};
     enter("Main_06", good, 100, 200);
     for (const BadFile& bad : badFiles()) {
@@ -354,13 +354,13 @@ TEST_F(WorldTest, ExtraBytesAfterThePlatformsAreIgnored) {
 }
 
 TEST_F(WorldTest, FilesAtTheLimitsAreAccepted) {
-    MapSpec spec = floorMap(998);
-    spec.chipFile = std::string(255, 'x');
-    spec.enemies.assign(256, MapObject{2, 2, 13});
-    spec.boxes.assign(10, MapObject{2, 2, 31});
-    spec.platforms.assign(64, MapObject{2, 2, 7});
-    spec.legend['#'] = 255;
-    enter("Main_08", spec);
+    MapLayout layout = floorMap(998);
+    layout.chipFile = std::string(255, 'x');
+    layout.enemies.assign(256, MapObject{2, 2, 13});
+    layout.boxes.assign(10, MapObject{2, 2, 31});
+    layout.platforms.assign(64, MapObject{2, 2, 7});
+    layout.legend['#'] = 255;
+    enter("Main_08", layout);
     EXPECT_EQ(map.width, 998);
     EXPECT_EQ(map.tiles[997][14], 255);
     EXPECT_EQ(enemyCount, 256);
@@ -369,10 +369,10 @@ TEST_F(WorldTest, FilesAtTheLimitsAreAccepted) {
 }
 
 TEST_F(WorldTest, FarAwayPlacementsDoNotOverflow) {
-    MapSpec spec = floorMap();
-    spec.enemies = {{2000000000, -2000000000, 0}};
-    spec.platforms = {{2000000000, -2000000000, 0}};
-    enter("Main_09", spec);
+    MapLayout layout = floorMap();
+    layout.enemies = {{2000000000, -2000000000, 0}};
+    layout.platforms = {{2000000000, -2000000000, 0}};
+    enter("Main_09", layout);
     EXPECT_GT(platforms[0].platX, 0);
     EXPECT_LT(platforms[0].platY, 0);
     harness::runFrames(2);
@@ -381,10 +381,10 @@ TEST_F(WorldTest, FarAwayPlacementsDoNotOverflow) {
 // ---- map entry ---------------------------------------------------------------------
 
 TEST_F(WorldTest, EntryEmptiesThePoolsOfTheOldMap) {
-    MapSpec spec = floorMap();
-    spec.boxes = {{2, 2, 1}, {3, 3, 1}};
-    spec.platforms = {{1, 1, 0}};
-    enter("Main_01", spec);
+    MapLayout layout = floorMap();
+    layout.boxes = {{2, 2, 1}, {3, 3, 1}};
+    layout.platforms = {{1, 1, 0}};
+    enter("Main_01", layout);
     enemyShots[5].shotActive = 1;
     enemyShotCount = 1;
     effects[3].fxActive = 1;
@@ -413,10 +413,10 @@ TEST_F(WorldTest, EntryEmptiesThePoolsOfTheOldMap) {
 }
 
 TEST_F(WorldTest, OpenedBoxesAndUsedSwitchesStayOpenAndAbsent) {
-    MapSpec spec = floorMap();
-    spec.boxes = {{2, 2, 1}, {3, 3, 1}};
-    spec.switches = {{{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {1, 5, 5}}};
-    enter("Main_03", spec);
+    MapLayout layout = floorMap();
+    layout.boxes = {{2, 2, 1}, {3, 3, 1}};
+    layout.switches = {{{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {1, 5, 5}}};
+    enter("Main_03", layout);
     int row = mapFlagRow();
     ASSERT_EQ(row, 11);
     worldFlags.itemBoxOpened[row][1] = 1;
@@ -431,11 +431,11 @@ TEST_F(WorldTest, OpenedBoxesAndUsedSwitchesStayOpenAndAbsent) {
 
 TEST_F(WorldTest, AMapWithoutAFlagRowReadsNoFlags) {
     // "Home_-1" gives the flag row -1: nothing below the tables is read.
-    MapSpec spec = floorMap();
-    spec.boxes = {{2, 2, 1}};
-    spec.switches = {{{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {1, 5, 5}}};
+    MapLayout layout = floorMap();
+    layout.boxes = {{2, 2, 1}};
+    layout.switches = {{{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {1, 5, 5}}};
     for (int j = 0; j < 10; ++j) worldFlags.itemBoxOpened[lastMapFlagRow][j] = 1;
-    enter("Home_-1", spec);
+    enter("Home_-1", layout);
     EXPECT_EQ(mapFlagRow(), -1);
     EXPECT_EQ(itemBoxes[0].closed, 1);
     for (const MapSwitch& mapSwitch : mapSwitches) EXPECT_EQ(mapSwitch.present, 1);
@@ -511,13 +511,13 @@ protected:
         writeSquareWav((sound / "tune_a.wav").string(), 200);
         writeSquareWav((sound / "tune_b.wav").string(), 200, 8000, 220);
     }
-    MapSpec withFiles(const char* chips, const char* back, const char* music, const char* boxes = "") {
-        MapSpec spec = floorMap(30);
-        spec.chipFile = chips;
-        spec.backgroundFile = back;
-        spec.bgmFile = music;
-        spec.itemBoxChipFile = boxes;
-        return spec;
+    MapLayout withFiles(const char* chips, const char* back, const char* music, const char* boxes = "") {
+        MapLayout layout = floorMap(30);
+        layout.chipFile = chips;
+        layout.backgroundFile = back;
+        layout.bgmFile = music;
+        layout.itemBoxChipFile = boxes;
+        return layout;
     }
 };
 
@@ -649,9 +649,9 @@ TEST_F(WorldTest, AMissingNeighbourChangesNothing) {
 }
 
 TEST_F(WorldTest, ReloadReentersTheNamedMapFromItsFile) {
-    MapSpec spec = floorMap();
-    spec.boxes = {{4, 4, 2}};
-    enter("Main_05", spec, 64, 300);
+    MapLayout layout = floorMap();
+    layout.boxes = {{4, 4, 2}};
+    enter("Main_05", layout, 64, 300);
     map.tiles[0][14] = 0;
     itemBoxes[0].closed = 0;
     area.mapName.assign("Main_05");
@@ -759,19 +759,19 @@ protected:
         assets.bgmSound = from.bgmSound;
     }
 
-    MapSpec pictureMap() {
-        MapSpec spec = withFiles("chips_a.bmp", "back_a.bmp", "", "boxes_a.bmp");
-        spec.width = 40;
-        spec.rows[14] = std::string(40, '#');
-        spec.rows[13] = ".....c....r.....b.........##......c.....";
-        spec.rows[6] = "......####........d.........####....####";
-        spec.legend['r'] = 4;
-        spec.legend['d'] = 20;
-        spec.attributes[4] = 4; // return cube
-        spec.attributes[20] = 10;
-        spec.boxes = {{3, 12, 0}, {16, 13, 0}, {30, 12, 0}, {0, 5, 0}};
-        spec.switches = {{{1, 8, 5}, {1, 22, 10}, {1, 38, 12}, {2, 12, 12}}};
-        return spec;
+    MapLayout pictureMap() {
+        MapLayout layout = withFiles("chips_a.bmp", "back_a.bmp", "", "boxes_a.bmp");
+        layout.width = 40;
+        layout.rows[14] = std::string(40, '#');
+        layout.rows[13] = ".....c....r.....b.........##......c.....";
+        layout.rows[6] = "......####........d.........####....####";
+        layout.legend['r'] = 4;
+        layout.legend['d'] = 20;
+        layout.attributes[4] = 4; // return cube
+        layout.attributes[20] = 10;
+        layout.boxes = {{3, 12, 0}, {16, 13, 0}, {30, 12, 0}, {0, 5, 0}};
+        layout.switches = {{{1, 8, 5}, {1, 22, 10}, {1, 38, 12}, {2, 12, 12}}};
+        return layout;
     }
 
     std::vector<uint32_t> shown() const {
@@ -810,9 +810,9 @@ TEST_F(FieldPictureTest, BackgroundAndTilesFollowTheView) {
 }
 
 TEST_F(FieldPictureTest, BoxesAndSwitchesHideUnderSolidTiles) {
-    MapSpec spec = pictureMap();
-    spec.rows[13][16] = 'b'; // box 1 sits on a breakable block
-    enter("Main_01", spec);
+    MapLayout layout = pictureMap();
+    layout.rows[13][16] = 'b'; // box 1 sits on a breakable block
+    enter("Main_01", layout);
     harness::placeHero(0, 384);
     harness::runFrames(1);
     // Box 0 at (3, 12): the closed frame (x from 0 in the sheet).
@@ -833,12 +833,12 @@ TEST_F(FieldPictureTest, CubesAreMoreTransparentOnOneScreenMaps) {
         int width, alpha;
     };
     for (Case c : {Case{20, 200}, Case{30, 216}}) {
-        MapSpec spec = pictureMap();
-        spec.width = c.width;
-        spec.rows = {
+        MapLayout layout = pictureMap();
+        layout.width = c.width;
+        layout.rows = {
             "", "", "", "", "", "", "", "", "", "", "", "", "", ".....c", std::string(size_t(c.width), '#')};
-        spec.boxes.clear();
-        enter("Main_01", spec, 0, 384);
+        layout.boxes.clear();
+        enter("Main_01", layout, 0, 384);
         harness::runFrames(1);
         // Cube frame 0 is red 192 over a chip without red.
         int red = int(harness::shownPixel(5 * 32 + 10, 13 * 32 + 10) >> 16);

@@ -72,8 +72,8 @@ const std::string& gameFolder() {
     return folder.path;
 }
 
-void writeMap(const std::string& name, const fixture::MapSpec& spec) {
-    fixture::writeMap(folder.path, name, spec);
+void writeMap(const std::string& name, const fixture::MapLayout& layout) {
+    fixture::writeMap(folder.path, name, layout);
 }
 
 void placeHero(int x, int y) {

@@ -18,7 +18,7 @@ const std::string& start(uint32_t seed = 1);
 const std::string& gameFolder();
 
 // Writes a fixture map into the game folder.
-void writeMap(const std::string& name, const fixture::MapSpec& spec);
+void writeMap(const std::string& name, const fixture::MapLayout& layout);
 
 // Puts the hero at map pixel (x, y), exact and integer copies alike.
 void placeHero(int x, int y);

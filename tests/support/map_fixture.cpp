@@ -36,42 +36,42 @@ void appendText(std::vector<uint8_t>& bytes, const std::string& text) {
     bytes.push_back(0);
 }
 
-int tileAt(const MapSpec& spec, int column, int row) {
-    if (!spec.tiles.empty()) {
-        size_t index = size_t(row) * size_t(spec.width) + size_t(column);
-        return index < spec.tiles.size() ? spec.tiles[index] : 0;
+int tileAt(const MapLayout& layout, int column, int row) {
+    if (!layout.tiles.empty()) {
+        size_t index = size_t(row) * size_t(layout.width) + size_t(column);
+        return index < layout.tiles.size() ? layout.tiles[index] : 0;
     }
-    if (row >= int(spec.rows.size()) || column >= int(spec.rows[row].size())) return 0;
-    char c = spec.rows[row][column];
-    auto found = spec.legend.find(c);
-    if (found != spec.legend.end()) return found->second;
+    if (row >= int(layout.rows.size()) || column >= int(layout.rows[row].size())) return 0;
+    char c = layout.rows[row][column];
+    auto found = layout.legend.find(c);
+    if (found != layout.legend.end()) return found->second;
     return 0; // '.', ' ' and unknown characters are empty cells
 }
 
-std::vector<uint8_t> encodeMap(const MapSpec& spec) {
+std::vector<uint8_t> encodeMap(const MapLayout& layout) {
     std::vector<uint8_t> bytes;
-    appendInt(bytes, spec.format);
-    appendText(bytes, spec.chipFile);
-    appendText(bytes, spec.backgroundFile);
-    appendText(bytes, spec.bgmFile);
-    appendText(bytes, spec.itemBoxChipFile);
-    appendInt(bytes, spec.width);
+    appendInt(bytes, layout.format);
+    appendText(bytes, layout.chipFile);
+    appendText(bytes, layout.backgroundFile);
+    appendText(bytes, layout.bgmFile);
+    appendText(bytes, layout.itemBoxChipFile);
+    appendInt(bytes, layout.width);
     for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < spec.width; ++column) appendInt(bytes, tileAt(spec, column, row));
+        for (int column = 0; column < layout.width; ++column) appendInt(bytes, tileAt(layout, column, row));
     for (int tile = 0; tile < attributeCount; ++tile) {
-        auto found = spec.attributes.find(tile);
-        appendInt(bytes, found == spec.attributes.end() ? 0 : found->second);
+        auto found = layout.attributes.find(tile);
+        appendInt(bytes, found == layout.attributes.end() ? 0 : found->second);
     }
-    appendObjects(bytes, spec.enemies);
-    int spawnSlots = spec.format == 0 ? 4 : 6;
-    for (int i = 0; i < spawnSlots; ++i) appendInt(bytes, spec.spawnSlots[i]);
-    appendObjects(bytes, spec.boxes);
-    for (const SwitchPlace& place : spec.switches) {
+    appendObjects(bytes, layout.enemies);
+    int spawnSlots = layout.format == 0 ? 4 : 6;
+    for (int i = 0; i < spawnSlots; ++i) appendInt(bytes, layout.spawnSlots[i]);
+    appendObjects(bytes, layout.boxes);
+    for (const SwitchPlace& place : layout.switches) {
         appendInt(bytes, place.present);
         appendInt(bytes, place.column);
         appendInt(bytes, place.row);
     }
-    appendObjects(bytes, spec.platforms);
+    appendObjects(bytes, layout.platforms);
     return bytes;
 }
 
@@ -84,8 +84,8 @@ std::string writeMapBytes(const std::string& gameDir, const std::string& name,
     return path.string();
 }
 
-std::string writeMap(const std::string& gameDir, const std::string& name, const MapSpec& spec) {
-    return writeMapBytes(gameDir, name, encodeMap(spec));
+std::string writeMap(const std::string& gameDir, const std::string& name, const MapLayout& layout) {
+    return writeMapBytes(gameDir, name, encodeMap(layout));
 }
 
 std::string makeGameFolder() {

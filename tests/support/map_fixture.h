@@ -23,7 +23,7 @@ struct SwitchPlace {
     int row = 0;
 };
 
-struct MapSpec {
+struct MapLayout {
     int format = 1; // 0 = the older format with four spawn slots
     // File names as the map file holds them (Shift-JIS bytes; ASCII in tests).
     std::string chipFile;
@@ -47,13 +47,13 @@ struct MapSpec {
 };
 
 // The tile number at (column, row) as the file will hold it.
-int tileAt(const MapSpec& spec, int column, int row);
+int tileAt(const MapLayout& layout, int column, int row);
 
 // The map file's bytes.
-std::vector<uint8_t> encodeMap(const MapSpec& spec);
+std::vector<uint8_t> encodeMap(const MapLayout& layout);
 
 // Writes gameDir/map/<name>.map (creating map/ when missing). Returns the path.
-std::string writeMap(const std::string& gameDir, const std::string& name, const MapSpec& spec);
+std::string writeMap(const std::string& gameDir, const std::string& name, const MapLayout& layout);
 // Writes raw bytes as gameDir/map/<name>.map, for damaged files.
 std::string writeMapBytes(const std::string& gameDir, const std::string& name,
                           const std::vector<uint8_t>& bytes);
