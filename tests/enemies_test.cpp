@@ -945,14 +945,26 @@ TEST_F(ShotTest, AShotEndsAfterItsLife) {
     EXPECT_EQ(enemyShotCount, 0);
 }
 
+// The loops stop at the end of each pool, whatever the count says, and find
+// nothing alive in empty pools.
 TEST_F(ShotTest, AWrongLiveCountNeverWalksPastThePools) {
+    int life = player.life;
     enemyShotCount = 5000;
     enemyCount = 5000;
     effectCount = 5000;
     updateEnemyShots();
     updateEnemies();
     drawEffects();
-    SUCCEED();
+    EXPECT_EQ(std::count_if(std::begin(enemyShots), std::end(enemyShots),
+                            [](const EnemyShot& s) { return s.shotActive != 0; }),
+              0);
+    EXPECT_EQ(std::count_if(std::begin(enemies), std::end(enemies),
+                            [](const EnemyRecord& e) { return e.life != 0; }),
+              0);
+    EXPECT_EQ(std::count_if(std::begin(effects), std::end(effects),
+                            [](const Effect& e) { return e.fxActive != 0; }),
+              0);
+    EXPECT_EQ(player.life, life) << "nothing out of an empty pool touched the hero";
     enemyShotCount = enemyCount = effectCount = 0;
 }
 
