@@ -433,6 +433,19 @@ std::pair<int, int> pngSize(const fs::path& p) {
     return {static_cast<int>(be(16)), static_cast<int>(be(20))};
 }
 
+// The main dungeon and the stone corridor are built apart; they meet at one
+// door on each side, and each door must lead onto the other.
+TEST(ShippedMaps, MainDungeonAndStoneCorridorMeetAtOneDoorEachWay) {
+    const int moveIcon = 8, doorTop = 79;
+    CompiledMap main10 = readCompiled(kGame / "map" / "Main_10.map");
+    CompiledMap stone01 = readCompiled(kGame / "map" / "Stone_01.map");
+    int mainDoor = main10.tile(6, 11), stoneDoor = stone01.tile(3, 11);
+    EXPECT_TRUE(mainDoor == moveIcon || mainDoor == doorTop) << mainDoor;
+    EXPECT_TRUE(stoneDoor == moveIcon || stoneDoor == doorTop) << stoneDoor;
+    EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Main_10-006-11.txt"), "Stone_01\r\n3\r\n11\r\n");
+    EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Stone_01-003-11.txt"), "Main_10\r\n6\r\n11\r\n");
+}
+
 TEST(WorldPictures, SheetsAndBackgroundsHaveTheirSizes) {
     struct Kind {
         const char* prefix;
