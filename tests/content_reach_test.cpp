@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,44 @@ TEST_F(SmallWorld, KnownFindingsPassAndMendedOnesMustGo) {
                   "no longer found, take the line out: map/Practice_01.map: something mended long ago"),
               std::string::npos)
         << stale.output;
+}
+
+TEST_F(SmallWorld, ASwitchHoleOverNothingIsReported) {
+    // Stone_06's switch 0 opens a hole in the floor at columns 4-5; no Stone_07 lies below.
+    std::vector<std::string> rows = kFloorAtRow8;
+    rows.resize(15, std::string(20, '#'));
+    writeMap("Stone_06", rows, "switch 0 1 12 7\n");
+    ToolRun r = check("--no-reach");
+    EXPECT_NE(r.output.find(
+                  "map/Stone_06.map: after switch 0: the floor opens at (4, 14) onto nothing: no map below"),
+              std::string::npos)
+        << r.output;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SmallWorld, AtlasStacksAnAreasMapsAndListsTheirLinks) {
+    std::vector<std::string> open = kFloorAtRow8;
+    open[8] = "#####....###########"; // a way down into Practice_02
+    writeMap("Practice_01", open, "");
+    writeMap("Practice_02", kFloorAtRow8, "");
+    fs::path out = folder.path() / "atlas";
+    ToolRun r = runTool(quoted(kTools / "maprender") + " --atlas " + quoted(game) + " " + quoted(out));
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string png = readAll(out / "atlas_Practice.png");
+    ASSERT_GE(png.size(), 24u);
+    auto be = [&](size_t at) {
+        return static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+               static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be(16), 20u * 32 / 4) << "a quarter of the widest map";
+    EXPECT_EQ(be(20), 2u * 480 / 4) << "the two maps one above the other";
+    EXPECT_NE(readAll(out / "world-links.txt")
+                  .find("Practice_01 (20 columns)\n  down through the bottom: Practice_02"),
+              std::string::npos);
 }
 
 } // namespace

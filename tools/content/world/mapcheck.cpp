@@ -3,6 +3,7 @@
 // game's code fixes (the surface, the tutorial, boss rooms, demo runs).
 //
 //   mapcheck GAMEDIR      exit 0 when everything holds, 1 with one line per problem
+#include "event_check.h"
 #include "mapdata.h"
 #include "reach_check.h"
 #include "world_solver.h"
@@ -645,6 +646,8 @@ int main(int argc, char** argv) {
         std::fputs(world::drawReach(world, showMap).c_str(), stdout);
         return 0;
     }
+    world::checkEvents(world, c.gameDir,
+                       [&](const std::string& where, const std::string& what) { c.report(where, what); });
     if (reach) {
         world::checkReachability(
             world, [&](const std::string& where, const std::string& what) { c.report(where, what); },
