@@ -5,11 +5,11 @@
 
 #include "enemies/enemies.h"
 #include "frame/game_state.h"
-#include "frame/startup.h"
+#include "game/startup.h"
+#include "hero/player_state.h"
 #include "kit/headless.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
-#include "player/player_state.h"
 #include "world/area.h"
 #include "world/tile_map.h"
 
