@@ -2,15 +2,15 @@
 // game's global map and hero are borrowed, one move at a time.
 #include "hero_sandbox.h"
 
-#include "enemies/enemies.h"
-#include "enemies/platforms.h"
+#include "field/area_events.h"
+#include "field/platforms.h"
 #include "frame/config.h"
 #include "frame/input.h"
-#include "persist/world_flags.h"
+#include "world/world_flags.h"
 #include "player/player.h"
-#include "player/player_state.h"
+#include "hero/player_state.h"
 #include "world/area.h"
-#include "world/map_entry.h"
+#include "field/map_entry.h"
 #include "world/tile_map.h"
 
 #include <algorithm>

@@ -7,9 +7,9 @@
 // the game's hero record, starting from the game's new-game reset).
 #include "world_solver.h"
 
-#include "frame/startup.h"
+#include "field/reset_world.h"
 #include "items/item_catalogue.h"
-#include "player/player_state.h"
+#include "hero/player_state.h"
 #include "world_reach.h"
 
 #include <algorithm>
