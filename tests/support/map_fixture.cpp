@@ -1,5 +1,7 @@
 #include "support/map_fixture.h"
 
+#include "mapdata.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,15 +15,6 @@ namespace {
 
 constexpr int rows = 15;
 constexpr int attributeCount = 256;
-
-void appendObjects(std::vector<uint8_t>& bytes, const std::vector<MapObject>& objects) {
-    appendInt(bytes, int32_t(objects.size()));
-    for (const MapObject& object : objects) {
-        appendInt(bytes, object.column);
-        appendInt(bytes, object.row);
-        appendInt(bytes, object.kind);
-    }
-}
 
 } // namespace
 
@@ -48,31 +41,32 @@ int tileAt(const MapLayout& layout, int column, int row) {
     return 0; // '.', ' ' and unknown characters are empty cells
 }
 
+// The tools' map writer makes the bytes, so fixtures and the compiler share one
+// writer of the format.
 std::vector<uint8_t> encodeMap(const MapLayout& layout) {
-    std::vector<uint8_t> bytes;
-    appendInt(bytes, layout.format);
-    appendText(bytes, layout.chipFile);
-    appendText(bytes, layout.backgroundFile);
-    appendText(bytes, layout.bgmFile);
-    appendText(bytes, layout.itemBoxChipFile);
-    appendInt(bytes, layout.width);
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < layout.width; ++column) appendInt(bytes, tileAt(layout, column, row));
-    for (int tile = 0; tile < attributeCount; ++tile) {
-        auto found = layout.attributes.find(tile);
-        appendInt(bytes, found == layout.attributes.end() ? 0 : found->second);
-    }
-    appendObjects(bytes, layout.enemies);
-    int spawnSlots = layout.format == 0 ? 4 : 6;
-    for (int i = 0; i < spawnSlots; ++i) appendInt(bytes, layout.spawnSlots[i]);
-    appendObjects(bytes, layout.boxes);
-    for (const SwitchPlace& place : layout.switches) {
-        appendInt(bytes, place.present);
-        appendInt(bytes, place.column);
-        appendInt(bytes, place.row);
-    }
-    appendObjects(bytes, layout.platforms);
-    return bytes;
+    world::MapData map;
+    map.format = layout.format;
+    map.chipFile = layout.chipFile;
+    map.backgroundFile = layout.backgroundFile;
+    map.musicFile = layout.bgmFile;
+    map.itemBoxFile = layout.itemBoxChipFile;
+    map.width = layout.width;
+    for (int row = 0; row < rows && layout.width > 0; ++row)
+        for (int column = 0; column < layout.width; ++column) map.tiles.push_back(tileAt(layout, column, row));
+    for (const auto& [tile, attribute] : layout.attributes)
+        if (tile >= 0 && tile < attributeCount) map.attr[tile] = attribute;
+    auto placements = [](const std::vector<MapObject>& objects) {
+        std::vector<world::Placement> out;
+        for (const MapObject& o : objects) out.push_back({o.column, o.row, o.kind});
+        return out;
+    };
+    map.enemies = placements(layout.enemies);
+    map.boxes = placements(layout.boxes);
+    map.platforms = placements(layout.platforms);
+    for (size_t i = 0; i < layout.spawnSlots.size(); ++i) map.spawn[i] = layout.spawnSlots[i];
+    for (size_t i = 0; i < layout.switches.size(); ++i)
+        map.switches[i] = {layout.switches[i].present, layout.switches[i].column, layout.switches[i].row};
+    return world::encodeMap(map);
 }
 
 std::string writeMapBytes(const std::string& gameDir, const std::string& name,
