@@ -79,6 +79,10 @@ std::vector<std::string> takeStartedSounds() {
     return started;
 }
 
+std::string playingMusic() {
+    return detail::playingMusicFile();
+}
+
 } // namespace headless
 
 namespace detail {

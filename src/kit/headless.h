@@ -32,4 +32,7 @@ bool saveShownPicture(const std::string& nativePngPath);
 // call, in order of playing.
 std::vector<std::string> takeStartedSounds();
 
+// File name (without folder) of the music playing now; empty when none plays.
+std::string playingMusic();
+
 } // namespace kit::headless
