@@ -233,6 +233,168 @@ TEST_F(MapCompiler, AcceptsTheLimitsThemselves) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+// ---- long maps written in chunks ------------------------------------------------
+
+// Tiles and objects of a compiled map, read back the way the game reads them.
+struct CompiledMap {
+    int width = 0;
+    std::vector<int> tiles;
+    std::vector<std::vector<int>> enemies, boxes, platforms;
+    int tile(int column, int row) const { return tiles[row * width + column]; }
+};
+
+std::vector<std::vector<int>> readPlacements(MapReader& in) {
+    std::vector<std::vector<int>> list(in.next());
+    for (auto& p : list) p = {in.next(), in.next(), in.next()};
+    return list;
+}
+
+CompiledMap readCompiled(const fs::path& file) {
+    MapReader in{readAll(file)};
+    CompiledMap map;
+    in.next();
+    for (int i = 0; i < 4; ++i) in.text();
+    map.width = in.next();
+    map.tiles.resize(15 * map.width);
+    for (int& t : map.tiles) t = in.next();
+    for (int i = 0; i < 256; ++i) in.next();
+    map.enemies = readPlacements(in);
+    for (int i = 0; i < 6; ++i) in.next();
+    map.boxes = readPlacements(in);
+    for (int i = 0; i < 12; ++i) in.next();
+    map.platforms = readPlacements(in);
+    return map;
+}
+
+TEST_F(MapCompiler, BuildsASixHundredColumnMapFromChunks) {
+    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(kFixtures / "Long_01.txt"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    CompiledMap map = readCompiled(dir / "Long_01.map");
+    ASSERT_EQ(map.width, 600);
+    EXPECT_EQ(map.tile(1, 11), 8) << "entrance chunk at column 0";
+    EXPECT_EQ(map.tile(14, 10), 33) << "first hill";
+    EXPECT_EQ(map.tile(254, 10), 33) << "thirteenth hill, repeated side by side";
+    EXPECT_EQ(map.tile(271, 13), 44) << "spike pit";
+    EXPECT_EQ(map.tile(424, 1), 38);
+    EXPECT_EQ(map.tile(464, 1), 38) << "the tower placed a third time";
+    EXPECT_EQ(map.tile(435, 5), 0) << "columns no chunk covers take the fill";
+    EXPECT_EQ(map.tile(300, 10), 38) << "cell override over a placed chunk";
+    EXPECT_EQ(map.tile(503, 6), 33) << "rectangle override, corners included";
+    EXPECT_EQ(map.tile(504, 6), 0);
+    EXPECT_EQ(map.tile(330, 0), 36) << "the ceiling rectangle spans the whole map";
+    EXPECT_EQ(map.tile(598, 11), 8) << "exit chunk";
+    ASSERT_EQ(map.enemies.size(), 25u) << "one enemy per placed hill";
+    EXPECT_EQ(map.enemies[0], std::vector<int>({16, 7, 0}));
+    EXPECT_EQ(map.enemies[24], std::vector<int>({566, 7, 0}));
+    ASSERT_EQ(map.platforms.size(), 25u);
+    EXPECT_EQ(map.platforms[13], std::vector<int>({294, 6, 1})) << "first hill after the pit";
+    EXPECT_EQ(map.boxes, std::vector<std::vector<int>>({{12, 12, 22}}));
+}
+
+// The round-trip fixture cut into two chunks, placed where they stood.
+std::string inTwoChunks(const std::string& source) {
+    std::istringstream in(source);
+    std::string line, head, left = "chunk left\n", right = "chunk right\n", tail;
+    bool inGrid = false, afterGrid = false;
+    while (std::getline(in, line)) {
+        if (line == "grid") {
+            inGrid = true;
+        } else if (inGrid && line == "end") {
+            inGrid = false;
+            afterGrid = true;
+        } else if (inGrid) {
+            left += line.substr(0, 10) + "\n";
+            right += line.substr(10) + "\n";
+        } else {
+            (afterGrid ? tail : head) += line + "\n";
+        }
+    }
+    return head + "width 20\n" + left + "end\n" + right + "end\nplace right 10\nplace left 0\n" + tail;
+}
+
+TEST_F(MapCompiler, ChunksGiveTheSameFileAsThePlainGrid) {
+    std::string chunked = inTwoChunks(readAll(kFixtures / "Roundtrip_01.txt"));
+    ASSERT_NE(chunked.find("place left 0"), std::string::npos);
+    writeAll(dir / "Roundtrip_01.txt", chunked);
+    fs::create_directories(dir / "out");
+    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir / "out") + " " +
+                      quoted(kFixtures / "Roundtrip_01.txt") + " && " + quoted(kTools / "mapc") + " " +
+                      quoted(dir) + " " + quoted(dir / "Roundtrip_01.txt"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(readAll(dir / "Roundtrip_01.map"), readAll(dir / "out" / "Roundtrip_01.map"));
+}
+
+// A chunked source that breaks one rule, and the exact line the refusal names.
+struct BrokenChunks {
+    const char* name;
+    std::string lines; // appended after line 20 of kChunkBase
+    int line;
+    const char* message;
+};
+
+std::string chunkRows(int rows, const std::string& row) {
+    std::string out;
+    for (int i = 0; i < rows; ++i) out += row + "\n";
+    return out;
+}
+
+// Lines 1-3 legend and width, 4-20 a chunk "a" five columns wide.
+const std::string kChunkBase =
+    "legend . 0\nlegend # 36\nwidth 20\nchunk a\n" + chunkRows(15, "#...#") + "end\n";
+
+const BrokenChunks kBrokenChunks[] = {
+    {"PastTheLastColumn", "place a 16\n", 21,
+     "chunk \"a\" at column 16 ends at column 20, past the map's last column 19"},
+    {"UnknownChunk", "place b 0\n", 21, "no chunk named \"b\" above this line"},
+    {"UncoveredColumns", "repeat a 0 3\n", 3, "column 15 row 0 is covered by no chunk"},
+    {"CellBelowTheMap", "repeat a 0 4\ncell 3 15 #\n", 22, "cell outside the map's rows 0..14"},
+    {"CellPastTheMap", "repeat a 0 4\ncell 20 3 #\n", 22, "column 20 past the map's last column 19"},
+    {"UnknownOverrideCharacter", "repeat a 0 4\nrect 1 1 2 2 ?\n", 22, "unknown legend character '?'"},
+    {"RectCornersSwapped", "repeat a 0 4\nrect 5 5 2 2 #\n", 22,
+     "rect corners must be top-left then bottom-right"},
+    {"RaggedChunk", "chunk c\n" + chunkRows(6, "..") + "...\n" + chunkRows(8, "..") + "end\n", 28,
+     "ragged chunk \"c\": row 6 has 3 columns, row 0 has 2"},
+    {"ShortChunk", "chunk c\n" + chunkRows(14, "..") + "end\n", 21, "chunk \"c\" has 14 rows, needs 15"},
+    {"UnknownChunkCharacter", "chunk c\n" + chunkRows(3, "...") + ".?.\n" + chunkRows(11, "...") + "end\n",
+     25, "unknown legend character '?' at column 1 of chunk \"c\""},
+    {"SameChunkTwice", "chunk a\n", 21, "second chunk named \"a\""},
+    {"SwitchInsideAChunk", "chunk c\n" + chunkRows(15, "..") + "switch 0 1 1 1\nend\n", 37,
+     "a chunk holds only rows and enemy, box or platform lines"},
+    {"GridAfterWidth", "grid\n" + chunkRows(15, std::string(20, '.')) + "end\n", 21,
+     "a grid and a \"width\" line"},
+    {"RepeatWithoutCount", "repeat a 0\n", 21, "repeat needs a chunk name, a column and a count"},
+};
+
+void PrintTo(const BrokenChunks& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChunkedSourceRefused : public ScratchDir, public ::testing::WithParamInterface<BrokenChunks> {};
+
+TEST_P(ChunkedSourceRefused, AtTheLineThatBreaksTheRule) {
+    const BrokenChunks& c = GetParam();
+    fs::path file = dir / "Broken_01.txt";
+    writeAll(file, kChunkBase + c.lines);
+    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(file));
+    EXPECT_NE(r.status, 0);
+    std::string expected = "Broken_01.txt:" + std::to_string(c.line) + ": " + c.message;
+    EXPECT_NE(r.output.find(expected), std::string::npos) << "wanted: " << expected << "\ngot: " << r.output;
+    EXPECT_FALSE(fs::exists(dir / "Broken_01.map"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ChunkedSourceRefused, ::testing::ValuesIn(kBrokenChunks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MapCompiler, ChunksMayComeFromAnIncludedFile) {
+    writeAll(dir / "pieces.inc", "legend . 0\nlegend # 36\nchunk a\n" + chunkRows(15, "#...#") + "end\n");
+    writeAll(dir / "Shared_01.txt", "include pieces.inc\nwidth 20\nrepeat a 0 4\n");
+    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(dir / "Shared_01.txt"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    CompiledMap map = readCompiled(dir / "Shared_01.map");
+    EXPECT_EQ(map.tile(15, 7), 36);
+    EXPECT_EQ(map.tile(16, 7), 0);
+}
+
 // ---- shipped maps --------------------------------------------------------------
 
 TEST(ShippedMaps, EveryMapHasExactlyTheBinaryLayout) {
@@ -285,6 +447,19 @@ std::pair<int, int> pngSize(const fs::path& p) {
                (static_cast<uint8_t>(b[at + 2]) << 8) | static_cast<uint8_t>(b[at + 3]);
     };
     return {static_cast<int>(be(16)), static_cast<int>(be(20))};
+}
+
+// The main dungeon and the stone corridor are built apart; they meet at one
+// door on each side, and each door must lead onto the other.
+TEST(ShippedMaps, MainDungeonAndStoneCorridorMeetAtOneDoorEachWay) {
+    const int moveIcon = 8, doorTop = 79;
+    CompiledMap main10 = readCompiled(kGame / "map" / "Main_10.map");
+    CompiledMap stone01 = readCompiled(kGame / "map" / "Stone_01.map");
+    int mainDoor = main10.tile(6, 11), stoneDoor = stone01.tile(3, 11);
+    EXPECT_TRUE(mainDoor == moveIcon || mainDoor == doorTop) << mainDoor;
+    EXPECT_TRUE(stoneDoor == moveIcon || stoneDoor == doorTop) << stoneDoor;
+    EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Main_10-006-11.txt"), "Stone_01\r\n3\r\n11\r\n");
+    EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Stone_01-003-11.txt"), "Main_10\r\n6\r\n11\r\n");
 }
 
 TEST(WorldPictures, SheetsAndBackgroundsHaveTheirSizes) {

@@ -1,14 +1,22 @@
 #include "frame/config.h"
 
 #include "frame/files.h"
+#include "kit/input.h"
 #include "kit/system.h"
 
+#include <array>
+#include <cstdio>
+#include <string>
+
 GameConfig config{};
+int windowModeThisRun = -1;
 
 namespace {
 
 constexpr const char* configFile = "\\save\\config.ini";
 constexpr const char* configSection = "Config";
+// Optional: SDL key names for the four directions and ten buttons.
+constexpr const char* keyboardSection = "Keyboard";
 constexpr int profileTextSize = 256;
 
 // Without a file: a window, silence and the built-in buttons.
@@ -42,12 +50,28 @@ void writeKey(const char* key, int value, const TextBuffer& path) {
     kit::profileWriteString(configSection, key, text.text(), path.text());
 }
 
+// Reports what it could not use on stderr; a bad entry keeps its usual keys.
+void readKeyboardMap(const TextBuffer& path) {
+    std::array<std::string, kit::keyboardInputCount> keys;
+    for (int input = 0; input < kit::keyboardInputCount; ++input) {
+        char value[profileTextSize] = {};
+        kit::profileReadString(keyboardSection, kit::keyboardInputNames[input], "", value, profileTextSize,
+                               path.text());
+        keys[input] = value;
+    }
+    for (const std::string& report : kit::setKeyboardMap(keys))
+        std::fprintf(stderr, "porukane: config.ini [Keyboard] %s\n",
+                     kit::utf8FromSjis(report.c_str()).c_str());
+}
+
 } // namespace
 
 void readConfig() {
     config = builtInConfig;
+    kit::useDefaultKeyboardMap();
     TextBuffer path = gamePath(configFile);
     if (!fileExists(path)) return;
+    readKeyboardMap(path);
     config.windowMode = readKey(screenModeKey, "0", path) == 1 ? 0 : 1;
     config.bgmVolume = readKey(volumeKey, "80", path);
     for (int action = 0; action < buttonActionCount; ++action)

@@ -21,6 +21,9 @@ struct GameConfig {
     int noAccelerator;                // 1 = software presentation only
 };
 extern GameConfig config;
+// The screen mode the command line chose for this run (1 window, 0 full
+// screen), never written to the file; -1 = as configured.
+extern int windowModeThisRun;
 
 // The settings without a configuration file: window, silence, the built-in
 // buttons. Then, when \save\config.ini exists, its values.

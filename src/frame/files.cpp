@@ -1,9 +1,26 @@
+// Paths under the game folder (saves under the save root) and the existence test.
 #include "frame/files.h"
 
 #include "frame/game_state.h"
 #include "kit/system.h"
 
+namespace {
+
+// "\save" itself or anything in it.
+bool isSavePath(const char* relative) {
+    constexpr char saveFolder[] = "\\save";
+    constexpr size_t length = sizeof saveFolder - 1;
+    return compare(TextBuffer(relative, length), saveFolder) == 0 &&
+           (relative[length] == '\0' || relative[length] == '\\');
+}
+
+} // namespace
+
 TextBuffer gamePath(const char* relative) {
+    // An installed copy reads its data from its own folder but keeps the
+    // player's saves and settings elsewhere.
+    if (!game.saveRoot.empty() && relative != nullptr && isSavePath(relative))
+        return concat(game.saveRoot, relative);
     return concat(game.baseFolder, relative);
 }
 

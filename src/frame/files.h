@@ -3,7 +3,8 @@
 
 #include "frame/text_buffer.h"
 
-// baseFolder followed by a path that begins with a backslash.
+// baseFolder followed by a path that begins with a backslash; paths under
+// \save go under game.saveRoot instead when it is set.
 TextBuffer gamePath(const char* relative);
 TextBuffer gamePath(const char* folder, const TextBuffer& name);
 

@@ -21,7 +21,8 @@ struct GameState {
     int pendingTransition = 0; // k + 1 = play transition kind k at the end of the next frame
     int transitionHold = 0;    // 1 = not at the end of this frame; cleared every frame
     int64_t lastFrameTime = 0; // clock when the previous frame was released
-    TextBuffer baseFolder;     // working directory at start; every path begins with it
+    TextBuffer baseFolder;     // the game's folder; every path begins with it
+    TextBuffer saveRoot;       // the folder whose \save\ holds saves and settings; empty = baseFolder
 };
 extern GameState game;
 

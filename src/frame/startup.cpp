@@ -4,6 +4,7 @@
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
+#include "frame/game_folders.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
 #include "frame/sound.h"
@@ -35,7 +36,8 @@ constexpr int needleTrapRow = 9;
 
 void prepareKit() {
     kit::setWindowTitle(windowTitle);
-    kit::setWindowMode(config.windowMode == 1);
+    int windowMode = windowModeThisRun >= 0 ? windowModeThisRun : config.windowMode;
+    kit::setWindowMode(windowMode == 1);
     kit::setNoAccelerator(config.noAccelerator == 1);
 }
 
@@ -71,8 +73,11 @@ void startFromDebugSettings() {
 
 } // namespace
 
-int startGame() {
-    game.baseFolder.assign(kit::currentDirectory().c_str());
+int startGame(const char* baseFolder) {
+    game.baseFolder.assign(baseFolder != nullptr ? baseFolder : kit::currentDirectory().c_str());
+    game.saveRoot = chooseSaveRoot(game.baseFolder);
+    kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
+    kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();
     prepareKit();
     if (kit::start() != 0) return -1;
@@ -155,8 +160,8 @@ int shutDownGame() {
     return 0;
 }
 
-int runGame() {
-    if (startGame() != 0) return -1;
+int runGame(const char* baseFolder) {
+    if (startGame(baseFolder) != 0) return -1;
     runMainLoop();
     return shutDownGame();
 }

@@ -1,14 +1,16 @@
 // Start-up, main loop and shut-down.
 #pragma once
 
-// Runs the whole game; returns 0 after a normal end, -1 when the kit could
-// not start or no Japanese font exists.
-int runGame();
+// Runs the whole game from baseFolder (Shift-JIS; null = the working
+// folder); returns 0 after a normal end, -1 when the kit could not start or
+// no Japanese font exists.
+int runGame(const char* baseFolder = nullptr);
 
 // The parts of runGame, for the headless runner.
 // Prepares everything up to the first title frame; 0, or -1 on failure
 // (the kit is then already shut down).
-int startGame();
+// The save root is chosen here from the base folder.
+int startGame(const char* baseFolder = nullptr);
 // Runs main-loop passes until a quit.
 void runMainLoop();
 // One pass: pacing, input, the scene frame, a due transition, flip.

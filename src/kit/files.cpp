@@ -135,6 +135,10 @@ bool writeFileAtomic(const char* sjisPath, const void* data, size_t size) {
 bool makeDirectory(const char* sjisPath) {
     if (sjisPath == nullptr) return false;
     std::string path = nativePath(sjisPath);
+    // The folders above first: a save folder in the player's home may be the
+    // first thing ever written under ~/.local/share.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
     mkdir(path.c_str(), 0755);
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

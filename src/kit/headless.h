@@ -20,6 +20,9 @@ void setFrameHook(std::function<void()> hook);
 // Scripted input for the coming frames: pad bits as padState() reports
 // them, and whether Escape is held.
 void setInput(int padBits, bool escape);
+// Keyboard keys held (SDL key names), read through the keyboard map as the
+// window would; OR-ed with the scripted pad bits.
+void setKeysHeld(const std::vector<std::string>& sdlKeyNames);
 // The next processMessages() reports the window closed.
 void requestClose();
 

@@ -16,6 +16,8 @@ bool videoStart(const char* utf8Title, bool windowed, bool software, bool headle
 void videoShutdown();
 // Window events the picture side cares about (resize, Alt+Enter, exposure).
 void videoHandleEvent(const SDL_Event& event);
+// F12: the shown picture into the screenshot folder (screenshots.cpp).
+void screenshotKeyPressed();
 // The 640x480 x8r8g8b8 back buffer.
 pixman_image_t* backBuffer();
 // Composes a premultiplied a8r8g8b8 image at (x, y) into the back buffer
@@ -59,6 +61,12 @@ std::string utf8ToSjis(std::string_view utf8);
 void inputStart();
 void inputShutdown();
 void inputHandleEvent(const SDL_Event& event);
+// True while the window's input is recorded or replayed.
+bool inputScripted();
+// Called when a frame wait ends in the window: takes the frame's input.
+void inputFrameBegins();
+// Writes what a recording still holds and closes its file.
+void inputFinishRecording();
 // Opens the mixer (for decoding only in headless mode). False when no audio
 // output exists; the game then runs silent.
 bool soundStart(bool headless);

@@ -4,9 +4,11 @@
 #include "kit/system.h"
 
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace kit {
@@ -93,6 +95,10 @@ std::string utf8FromSjis(const char* sjisText) {
     return sjisText ? detail::sjisToUtf8(sjisText) : std::string();
 }
 
+std::string sjisFromUtf8(const std::string& utf8Text) {
+    return detail::utf8ToSjis(utf8Text);
+}
+
 std::string currentDirectory() {
     std::vector<char> buffer(256);
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -100,6 +106,43 @@ std::string currentDirectory() {
         buffer.resize(buffer.size() * 2);
     }
     return detail::utf8ToSjis(buffer.data());
+}
+
+std::string programFolder() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return {};
+        if (static_cast<size_t>(length) < buffer.size()) {
+            std::string path(buffer.data(), static_cast<size_t>(length));
+            size_t slash = path.rfind('/');
+            if (slash == std::string::npos) return {};
+            return detail::utf8ToSjis(slash == 0 ? "/" : path.substr(0, slash));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string userDataFolder() {
+    // A relative XDG_DATA_HOME is invalid and must be ignored.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/') return detail::utf8ToSjis(dataHome);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return detail::utf8ToSjis(std::string(home) + "/.local/share");
+    return {};
+}
+
+bool isFolder(const char* sjisPath) {
+    struct stat info {};
+    return sjisPath != nullptr && stat(nativePath(sjisPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool folderWritable(const char* sjisPath) {
+    return isFolder(sjisPath) && access(nativePath(sjisPath).c_str(), W_OK | X_OK) == 0;
+}
+
+bool pathSurvivesShiftJis(const std::string& utf8Path) {
+    return nativePath(detail::utf8ToSjis(utf8Path).c_str()) == utf8Path;
 }
 
 } // namespace kit

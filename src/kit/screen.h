@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kit {
 
@@ -56,5 +57,13 @@ void setBlend(Blend mode, int value);
 // Shows the back buffer (in the window, or as the headless shown picture).
 // The back buffer keeps its picture.
 void flip();
+
+// ---- screenshots -------------------------------------------------------------
+// F12 in the window writes the picture last shown as the next free
+// "porukane-NNNN.png" in this folder (created when missing) and names the
+// file in one line on stderr. Without a folder F12 does nothing.
+void setScreenshotFolder(const char* sjisFolder);
+// Writes that screenshot now; the native path of the file, empty on failure.
+std::string takeScreenshot();
 
 } // namespace kit

@@ -21,6 +21,7 @@ constexpr int64_t waitSliceMs = 5;
 
 struct StartSettings {
     std::string sjisTitle;
+    std::string sjisControllerMappings;
     bool windowed = true;
     bool software = false;
 };
@@ -48,10 +49,23 @@ void useDummyDrivers() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+// Pads SDL does not know: the player's own mappings. SDL has already read
+// SDL_GAMECONTROLLERCONFIG when its controller support started.
+void addControllerMappings(const std::string& sjisPath) {
+    if (sjisPath.empty() || !fileIsRegular(sjisPath.c_str())) return;
+    std::string path = nativePath(sjisPath.c_str());
+    if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
+        std::fprintf(stderr, "porukane: cannot use the controller mappings in %s (%s)\n", path.c_str(),
+                     SDL_GetError());
+}
+
 // The parts that may be missing without stopping the game.
 void startOptionalSubsystems() {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "porukane: no game controller support (%s)\n", SDL_GetError());
+        return;
+    }
+    addControllerMappings(systemState().settings.sjisControllerMappings);
 }
 
 } // namespace
@@ -61,6 +75,9 @@ void setWindowTitle(const char* sjisTitle) {
 }
 void setWindowMode(bool windowed) {
     systemState().settings.windowed = windowed;
+}
+void setControllerMappingFile(const char* sjisPath) {
+    systemState().settings.sjisControllerMappings = sjisPath ? sjisPath : "";
 }
 void setNoAccelerator(bool software) {
     systemState().settings.software = software;
@@ -91,7 +108,8 @@ int start() {
     detail::inputStart();
     detail::soundStart(headless);
 
-    state.random.seed(headless ? detail::headlessSeed() : timeBasedSeed());
+    // A recorded or replayed run uses the headless runner's default seed.
+    state.random.seed(headless ? detail::headlessSeed() : (detail::inputScripted() ? 0 : timeBasedSeed()));
     state.startTicks = SDL_GetTicks64();
     state.quit = false;
     state.started = true;
@@ -169,6 +187,7 @@ void waitFrame(int64_t deadline) {
     if (left > spinMarginMs) SDL_Delay(static_cast<Uint32>(left - spinMarginMs));
     detail::pumpEvents();
     while (clockMs() < deadline) detail::pumpEvents();
+    detail::inputFrameBegins();
 }
 
 void seedRandom(uint32_t seed) {

@@ -15,6 +15,11 @@ void setWindowTitle(const char* sjisTitle);
 void setWindowMode(bool windowed);    // false = full screen
 void setNoAccelerator(bool software); // true = software presentation only
 
+// A file of SDL game controller mappings (gamecontrollerdb.txt), read at
+// start() after SDL's own and those of SDL_GAMECONTROLLERCONFIG; a missing
+// file is no mistake.
+void setControllerMappingFile(const char* sjisPath);
+
 // Starts SDL, the window (or the headless stand-ins), audio and the font
 // engine. Returns 0 on success, -1 on failure (a line on stderr says why).
 int start();
@@ -50,8 +55,23 @@ std::string nativePath(const char* sjisPath);
 // Shift-JIS text as UTF-8, backslashes kept (for tools and logs); an
 // invalid byte becomes U+FFFD.
 std::string utf8FromSjis(const char* sjisText);
+// UTF-8 text (a command-line argument) as Shift-JIS.
+std::string sjisFromUtf8(const std::string& utf8Text);
 // The process's working directory as Shift-JIS text (any length).
 std::string currentDirectory();
+// The folder holding the running program (from /proc/self/exe), as
+// Shift-JIS text; empty when it cannot be found.
+std::string programFolder();
+// The player's own data folder as Shift-JIS text: $XDG_DATA_HOME when it is
+// an absolute path, else $HOME/.local/share; empty when neither is known.
+std::string userDataFolder();
+// True when sjisPath names an existing folder.
+bool isFolder(const char* sjisPath);
+// True when the program may create files in the existing folder sjisPath.
+bool folderWritable(const char* sjisPath);
+// True when the Shift-JIS text names the same native path after a round
+// trip, i.e. the folder name has no character Shift-JIS cannot hold.
+bool pathSurvivesShiftJis(const std::string& utf8Path);
 // 1 for an existing regular file that can be opened for reading, else 0.
 int fileIsRegular(const char* sjisPath);
 
@@ -70,7 +90,8 @@ void fileClose(int handle);
 // to disk, then renamed over the old file. On any failure the old file is
 // kept, the temporary removed, and false returned.
 bool writeFileAtomic(const char* sjisPath, const void* data, size_t size);
-// Creates a directory (one level) when missing; true when it exists after.
+// Creates a directory, and the folders above it, when missing; true when it
+// exists after.
 bool makeDirectory(const char* sjisPath);
 
 // ---- profile (INI) files, with the semantics of the Windows functions -------

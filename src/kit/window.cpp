@@ -167,6 +167,7 @@ void videoHandleEvent(const SDL_Event& event) {
         if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
             (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat)
             toggleFullScreen();
+        if (event.key.keysym.sym == SDLK_F12 && !event.key.repeat) screenshotKeyPressed();
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||

@@ -1,0 +1,42 @@
+// Where the game finds its data and where it keeps saves and settings.
+#pragma once
+
+#include "frame/text_buffer.h"
+
+#include <string>
+
+// The file an installed copy carries beside its data folders: such a copy
+// keeps the player's saves in the player's home even when its own folder
+// could be written (by root, for one).
+constexpr const char* installedCopyMarker = "\\installed-copy.txt";
+// An installed copy's data, seen from the folder of its program (bin/).
+constexpr const char* installedDataFromProgram = "\\..\\share\\porukane";
+// The game's folder inside the player's data folder.
+constexpr const char* userGameFolder = "\\porukane";
+
+// The data folders a base folder must hold, missing ones named with a
+// trailing slash and separated by blanks ("data/ map/"); empty when none is
+// missing.
+std::string missingDataFolders(const TextBuffer& folder);
+inline bool hasGameData(const TextBuffer& folder) {
+    return missingDataFolders(folder).empty();
+}
+
+// The base folder without --data: the program's folder when it holds the
+// game's data, else the data of an installed copy (share/porukane beside the
+// program's bin/) when that exists, else the program's folder.
+TextBuffer defaultBaseFolder();
+// The folder named by --data (UTF-8, relative to the working folder or
+// absolute) as a base folder.
+TextBuffer baseFolderFromOption(const std::string& utf8Folder);
+
+// The rule for the save root: the base folder while the player can write
+// it and it is no installed copy, else the player's data folder +
+// "\porukane" (the base folder when no home is known).
+TextBuffer saveRootFor(const TextBuffer& base, bool baseWritable, bool installedCopy,
+                       const TextBuffer& userData);
+// That rule applied to the base folder as it is on disk.
+TextBuffer chooseSaveRoot(const TextBuffer& base);
+
+// A path of the game's (Shift-JIS, backslashes) as the player reads it.
+std::string shownPath(const TextBuffer& path);

@@ -1,0 +1,299 @@
+// Starting the game as a player does: the command line, the base folder and
+// its data check, where saves and settings go, and a remapped keyboard.
+#include "frame/command_line.h"
+#include "frame/config.h"
+#include "frame/files.h"
+#include "frame/game_folders.h"
+#include "frame/game_state.h"
+#include "kit/headless.h"
+#include "player/player_state.h"
+#include "support/field_harness.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string gameBinary = PORUKANE_GAME_DIR "/porukane";
+const std::string runnerBinary = PORUKANE_BINARY_DIR "/tools/headless/porukane-headless";
+const std::string gameFolder = PORUKANE_GAME_DIR;
+
+struct ProcessRun {
+    int status;
+    std::string out, err;
+};
+
+// Runs a shell command line in folder; its exit status and both outputs.
+ProcessRun runIn(const std::string& folder, const std::string& command) {
+    TempFolder outputs;
+    std::string full = "cd '" + folder + "' && " + command + " > '" + outputs.native("out") + "' 2> '" +
+                       outputs.native("err") + "'";
+    int status = std::system(full.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(outputs.path() / "out"),
+            readWholeFile(outputs.path() / "err")};
+}
+
+// ---- the command line ------------------------------------------------------------
+
+struct OptionCase {
+    const char* name;
+    std::vector<const char*> args;
+    bool accepted;
+    int windowMode;
+    std::string dataFolder;
+};
+
+void PrintTo(const OptionCase& which, std::ostream* out) {
+    *out << which.name;
+}
+
+class CommandLineOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(CommandLineOptions, ReadOrRefused) {
+    const OptionCase& which = GetParam();
+    std::vector<const char*> argv{"porukane"};
+    argv.insert(argv.end(), which.args.begin(), which.args.end());
+    CommandLine options;
+    std::string error;
+    bool accepted = parseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error);
+    ASSERT_EQ(accepted, which.accepted) << error;
+    if (!accepted) {
+        EXPECT_FALSE(error.empty());
+        return;
+    }
+    EXPECT_EQ(options.windowMode, which.windowMode);
+    EXPECT_EQ(options.dataFolder, which.dataFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineOptions,
+    ::testing::Values(
+        OptionCase{"Nothing", {}, true, -1, ""}, OptionCase{"Window", {"--window"}, true, 1, ""},
+        OptionCase{"FullScreen", {"--fullscreen"}, true, 0, ""},
+        OptionCase{"LastModeWins", {"--fullscreen", "--window"}, true, 1, ""},
+        OptionCase{"DataApart", {"--data", "/games/p"}, true, -1, "/games/p"},
+        OptionCase{"DataJoined", {"--data=/games/p"}, true, -1, "/games/p"},
+        OptionCase{"Unknown", {"--bogus"}, false, -1, ""}, OptionCase{"ShortUnknown", {"-x"}, false, -1, ""},
+        OptionCase{"PlainWord", {"play"}, false, -1, ""},
+        OptionCase{"DataWithoutFolder", {"--data"}, false, -1, ""},
+        OptionCase{"DataEmpty", {"--data="}, false, -1, ""},
+        OptionCase{"RecordOverReplay", {"--replay", "a.keys", "--record", "a.keys"}, false, -1, ""}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+TEST(GameCommandLine, VersionAndHelpEndAtOnce) {
+    ProcessRun version = runIn("/", "'" + gameBinary + "' --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("porukane ", 0), 0u) << version.out;
+
+    // Started from elsewhere, the game still finds its own folder and names
+    // the save folder beside it.
+    ProcessRun help = runIn("/", "'" + gameBinary + "' --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--record FILE"), std::string::npos);
+    EXPECT_NE(help.out.find(gameFolder + "/save"), std::string::npos) << help.out;
+}
+
+TEST(GameCommandLine, UnknownOptionGivesUsageAndStatusTwo) {
+    ProcessRun run = runIn("/", "'" + gameBinary + "' --bogus");
+    EXPECT_EQ(run.status, badCommandLine);
+    EXPECT_NE(run.err.find("'--bogus'"), std::string::npos);
+    EXPECT_NE(run.err.find("usage: porukane"), std::string::npos);
+}
+
+TEST(GameCommandLine, FolderWithoutDataEndsWithAMessage) {
+    TempFolder folder;
+    fs::create_directories(folder.path() / "data");
+    fs::create_directories(folder.path() / "sound");
+    std::string where = folder.path().string();
+    ProcessRun run = runIn("/", "'" + gameBinary + "' --data '" + where + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no game data in " + where + " (missing: map/ text/)"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("--data DIR"), std::string::npos);
+
+    // A relative --data is taken from the working folder.
+    ProcessRun relative = runIn(where, "'" + gameBinary + "' --data nowhere");
+    EXPECT_EQ(relative.status, 1);
+    EXPECT_NE(relative.err.find("no game data in " + where + "/nowhere "), std::string::npos) << relative.err;
+}
+
+TEST(GameCommandLine, ReplayThatCannotBeReadIsRefused) {
+    TempFolder folder;
+    writeWholeFile(folder.path() / "bad.keys", "10 z\n20 jump\n");
+    ProcessRun missing = runIn("/", "'" + gameBinary + "' --replay '" + folder.native("none.keys") + "'");
+    EXPECT_EQ(missing.status, badCommandLine);
+    ProcessRun bad = runIn("/", "'" + gameBinary + "' --replay '" + folder.native("bad.keys") + "'");
+    EXPECT_EQ(bad.status, badCommandLine);
+    EXPECT_NE(bad.err.find("line 2: unknown key 'jump'"), std::string::npos) << bad.err;
+}
+
+// ---- where saves go ----------------------------------------------------------------
+
+struct SaveRootCase {
+    const char* name;
+    bool writable, installed, hasHome;
+    bool inBase;
+};
+
+class SaveRootRule : public ::testing::TestWithParam<SaveRootCase> {};
+
+TEST_P(SaveRootRule, BaseOrPlayersFolder) {
+    const SaveRootCase& which = GetParam();
+    TextBuffer base("/opt/porukane");
+    TextBuffer home(which.hasHome ? "/home/p/.local/share" : "");
+    TextBuffer root = saveRootFor(base, which.writable, which.installed, home);
+    EXPECT_STREQ(root.text(), which.inBase ? "/opt/porukane" : "/home/p/.local/share\\porukane");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveRootRule,
+                         ::testing::Values(SaveRootCase{"PortableCopy", true, false, true, true},
+                                           SaveRootCase{"ReadOnlyCopy", false, false, true, false},
+                                           SaveRootCase{"InstalledWritableByRoot", true, true, true, false},
+                                           SaveRootCase{"InstalledNoHome", false, true, false, true}),
+                         [](const ::testing::TestParamInfo<SaveRootCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(SaveFolder, OnlySavePathsMoveToTheSaveRoot) {
+    GameState kept = game;
+    game.baseFolder.assign("/base");
+    game.saveRoot.assign("/home/p/.local/share\\porukane");
+    EXPECT_STREQ(gamePath("\\save\\config.ini").text(), "/home/p/.local/share\\porukane\\save\\config.ini");
+    EXPECT_STREQ(gamePath("\\save").text(), "/home/p/.local/share\\porukane\\save");
+    EXPECT_STREQ(gamePath("\\saves.txt").text(), "/base\\saves.txt");
+    EXPECT_STREQ(gamePath("\\data\\save\\x.png").text(), "/base\\data\\save\\x.png");
+    game.saveRoot.assign("");
+    EXPECT_STREQ(gamePath("\\save\\config.ini").text(), "/base\\save\\config.ini");
+    game = kept;
+}
+
+// A game folder whose data are the built game's, as an installed copy or a
+// copy the player cannot write.
+class SavedCopy : public ::testing::Test {
+protected:
+    TempFolder temp;
+    fs::path base = temp.path() / "share" / "porukane";
+    fs::path home = temp.path() / "home-data";
+
+    void SetUp() override {
+        fs::create_directories(base);
+        for (const char* name : {"data", "sound", "map", "text"})
+            fs::create_directory_symlink(fs::path(gameFolder) / name, base / name);
+    }
+    void TearDown() override { chmod(base.c_str(), 0755); }
+
+    // Title → 設定 (fourth row) → up wraps to 設定保存 → decide: the settings
+    // are written.
+    int saveSettingsHeadless() {
+        writeWholeFile(temp.path() / "settings.keys", "150 down\n170 down\n190 down\n220 z\n260 up\n290 z\n");
+        ProcessRun run =
+            runIn(temp.native(), "XDG_DATA_HOME='" + home.string() + "' '" + runnerBinary + "' --dir '" +
+                                     base.string() + "' --frames 340 --input settings.keys");
+        return run.status;
+    }
+};
+
+TEST_F(SavedCopy, InstalledCopySavesInThePlayersDataFolder) {
+    writeWholeFile(base / "installed-copy.txt", "installed\n");
+    ASSERT_EQ(saveSettingsHeadless(), 0);
+    EXPECT_TRUE(fs::is_regular_file(home / "porukane" / "save" / "config.ini"));
+    EXPECT_FALSE(fs::exists(base / "save"));
+}
+
+TEST_F(SavedCopy, ReadOnlyCopySavesInThePlayersDataFolder) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes any folder; the installed-copy test covers this as root";
+    chmod(base.c_str(), 0555);
+    ASSERT_EQ(saveSettingsHeadless(), 0);
+    EXPECT_TRUE(fs::is_regular_file(home / "porukane" / "save" / "config.ini"));
+    EXPECT_FALSE(fs::exists(base / "save"));
+}
+
+TEST_F(SavedCopy, WritableCopyKeepsItsOwnSaveFolder) {
+    ASSERT_EQ(saveSettingsHeadless(), 0);
+    EXPECT_TRUE(fs::is_regular_file(base / "save" / "config.ini"));
+    EXPECT_FALSE(fs::exists(home));
+}
+
+// ---- the keyboard map --------------------------------------------------------------
+
+class RemappedKeyboard : public ::testing::Test {
+protected:
+    static constexpr int floorTile = 36;
+    static constexpr int floorTop = 352; // sprite y standing on row 13
+    static constexpr int startX = 200;
+
+    void SetUp() override {
+        harness::start();
+        fixture::MapSpec room;
+        room.width = 30;
+        room.rows.assign(15, "");
+        room.rows[13] = std::string(30, '#');
+        room.rows[14] = std::string(30, '#');
+        room.legend = {{'#', floorTile}};
+        room.attributes = {{floorTile, 13}};
+        harness::writeMap("Slime_01", room);
+        ASSERT_TRUE(harness::enterMap("Slime_01", startX, floorTop));
+    }
+    void TearDown() override {
+        kit::headless::setKeysHeld({});
+        fs::remove(fs::path(harness::gameFolder()) / "save" / "config.ini");
+        readConfig();
+    }
+    void useConfig(const std::string& keyboardSection) {
+        fs::create_directories(fs::path(harness::gameFolder()) / "save");
+        writeWholeFile(fs::path(harness::gameFolder()) / "save" / "config.ini", keyboardSection);
+        testing::internal::CaptureStderr();
+        readConfig();
+        reports = testing::internal::GetCapturedStderr();
+    }
+    int walkHolding(const std::string& key) {
+        harness::placeHero(startX, floorTop);
+        kit::headless::setKeysHeld({key});
+        harness::runFrames(30);
+        kit::headless::setKeysHeld({});
+        harness::runFrames(5);
+        return player.x - startX;
+    }
+    std::string reports;
+};
+
+TEST_F(RemappedKeyboard, RemappedKeyDrivesTheHero) {
+    useConfig("[Keyboard]\r\nRight=L\r\nLeft=J, Keypad 4\r\n");
+    EXPECT_EQ(reports, "");
+    EXPECT_GT(walkHolding("L"), 32);
+    EXPECT_EQ(walkHolding("Right"), 0); // the cursor key is no longer right
+    EXPECT_LT(walkHolding("J"), -32);
+    EXPECT_LT(walkHolding("Keypad 4"), -32);
+    EXPECT_EQ(walkHolding("Left"), 0);
+}
+
+TEST_F(RemappedKeyboard, KeyTakenFromAButtonLeavesIt) {
+    // Z is button 0 (jump) by default; given to Right, it no longer jumps.
+    useConfig("[Keyboard]\r\nRight=Z\r\n");
+    EXPECT_GT(walkHolding("Z"), 32);
+    EXPECT_EQ(player.y, floorTop);
+}
+
+TEST_F(RemappedKeyboard, MistakesAreReportedAndTheUsualKeysKept) {
+    // Entries are taken in the order Up, Down, Left, Right, Button1..10.
+    useConfig("[Keyboard]\r\nRight=L\r\nLeft=L\r\nButton1=NoSuchKey\r\n");
+    EXPECT_NE(reports.find("Right: key 'L' is already given to Left; keeping its usual keys"),
+              std::string::npos)
+        << reports;
+    EXPECT_NE(reports.find("Button1: unknown key 'NoSuchKey'"), std::string::npos) << reports;
+    EXPECT_LT(walkHolding("L"), -32);
+    EXPECT_GT(walkHolding("Right"), 32);
+}
+
+} // namespace
