@@ -33,14 +33,13 @@ namespace {
 constexpr int padDown = 1, padLeft = 2, padRight = 4, padUp = 8, padZ = 16, padX = 32;
 constexpr int firePeriod = 8;
 constexpr int jumpHold = 14;
-constexpr double heroLifeWeight = 3.0;
 constexpr double progressWeight = 2.0; // per pixel toward the goal map's door
 constexpr double failed = -1e12;
 constexpr double reached = 1e9;
 
 const char* const usage =
     "usage: routebot --dir GAMEFOLDER --input ROUTE.keys --from FRAME --goal boss:N|map:NAME\n"
-    "                [--step FRAMES] [--look FRAMES] [--limit FRAMES] [--toward left|right]\n"
+    "                [--step FRAMES] [--look FRAMES] [--limit FRAMES] [--toward left|right] [--care N]\n"
     "plays on after FRAME of the route until the goal; prints the chosen input.\n"
     "A map is sought through doors (holding up) in the given direction.\n";
 
@@ -67,7 +66,8 @@ struct Bot {
     int limit = 6000;
     int goalBoss = -1;
     std::string goalMap;
-    int toward = 1; // +1 right, -1 left
+    int toward = 1;    // +1 right, -1 left
+    double care = 3.0; // what a point of the hero's life is worth against one of an enemy's
 
     int waits = 0;
     std::vector<int> chosen; // pad bits of frames from+1, from+2, ...
@@ -109,7 +109,7 @@ bool heroLost() {
 // sought, the way made toward it.
 double standing() {
     double progress = bot.goalMap.empty() ? 0 : progressWeight * bot.toward * player.x;
-    return -enemyLife() + heroLifeWeight * player.life + progress;
+    return -enemyLife() + bot.care * player.life + progress;
 }
 
 double scoreNow() {
@@ -242,6 +242,8 @@ bool parseArguments(int argc, char** argv, std::string& error) {
                 error = "boss number outside 0..31";
                 return false;
             }
+        } else if (arg == "--care") {
+            bot.care = std::max(0.0, std::atof(value.c_str()));
         } else if (arg == "--toward" && (value == "left" || value == "right")) {
             bot.toward = value == "left" ? -1 : 1;
         } else if (arg == "--goal" && value.rfind("map:", 0) == 0) {
