@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +39,11 @@ constexpr double failed = -1e12;
 constexpr double reached = 1e9;
 
 const char* const usage =
-    "usage: routebot --dir GAMEFOLDER --input ROUTE.keys --from FRAME --goal boss:N|map:NAME\n"
+    "usage: routebot --dir GAMEFOLDER --input ROUTE.keys --from FRAME --goal boss:N|map:NAME|cell:COLUMN\n"
     "                [--step FRAMES] [--look FRAMES] [--limit FRAMES] [--toward left|right] [--care N]\n"
     "plays on after FRAME of the route until the goal; prints the chosen input.\n"
-    "A map is sought through doors (holding up) in the given direction.\n";
+    "A map is sought through doors (holding up) in the given direction; a cell\n"
+    "is reached when the hero stands where holding up uses an icon in that column.\n";
 
 // One move tried at a step: a held direction, whether to jump at its start,
 // whether to fire.
@@ -66,6 +68,7 @@ struct Bot {
     int limit = 6000;
     int goalBoss = -1;
     std::string goalMap;
+    int goalColumn = -1;
     int toward = 1;    // +1 right, -1 left
     double care = 3.0; // what a point of the hero's life is worth against one of an enemy's
 
@@ -96,8 +99,12 @@ int enemyLife() {
     return total;
 }
 
+// The column whose icon holding up would use (the hero's middle).
+constexpr int iconReach = 32;
+
 bool goalReached() {
     if (bot.goalBoss >= 0) return worldFlags.bossDefeated[bot.goalBoss] != 0;
+    if (bot.goalColumn >= 0) return player.airborne == 0 && (player.x + iconReach) / 32 == bot.goalColumn;
     return kit::nativePath(area.mapName.text()) == bot.goalMap;
 }
 
@@ -108,7 +115,10 @@ bool heroLost() {
 // Higher is better: enemy life taken, hero life kept and, when a map is
 // sought, the way made toward it.
 double standing() {
-    double progress = bot.goalMap.empty() ? 0 : progressWeight * bot.toward * player.x;
+    double progress = 0;
+    if (!bot.goalMap.empty()) progress = progressWeight * bot.toward * player.x;
+    if (bot.goalColumn >= 0)
+        progress = -progressWeight * std::abs(player.x + iconReach - (32 * bot.goalColumn + 16));
     return -enemyLife() + bot.care * player.life + progress;
 }
 
@@ -246,6 +256,8 @@ bool parseArguments(int argc, char** argv, std::string& error) {
             bot.care = std::max(0.0, std::atof(value.c_str()));
         } else if (arg == "--toward" && (value == "left" || value == "right")) {
             bot.toward = value == "left" ? -1 : 1;
+        } else if (arg == "--goal" && value.rfind("cell:", 0) == 0) {
+            bot.goalColumn = std::max(0, std::atoi(value.c_str() + 5));
         } else if (arg == "--goal" && value.rfind("map:", 0) == 0) {
             bot.goalMap = value.substr(4);
         } else {
@@ -254,7 +266,8 @@ bool parseArguments(int argc, char** argv, std::string& error) {
         }
     }
     if (argc % 2 == 0) error = "every option needs a value";
-    if (bot.gameFolder.empty() || bot.from < 1 || (bot.goalBoss < 0 && bot.goalMap.empty()))
+    if (bot.gameFolder.empty() || bot.from < 1 ||
+        (bot.goalBoss < 0 && bot.goalMap.empty() && bot.goalColumn < 0))
         error = "--dir, --from and --goal are needed";
     return error.empty();
 }
