@@ -101,7 +101,11 @@ TEST(GameCommandLine, VersionAndHelpEndAtOnce) {
     ProcessRun help = runIn("/", "'" + gameBinary + "' --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--record FILE"), std::string::npos);
-    EXPECT_NE(help.out.find(gameFolder + "/save"), std::string::npos) << help.out;
+    // A build folder the tester cannot write sends the saves to the
+    // player's folder instead, as intended.
+    if (access((gameFolder + "/save").c_str(), W_OK) == 0) {
+        EXPECT_NE(help.out.find(gameFolder + "/save"), std::string::npos) << help.out;
+    }
 }
 
 TEST(GameCommandLine, UnknownOptionGivesUsageAndStatusTwo) {
@@ -217,6 +221,16 @@ TEST_F(SavedCopy, ReadOnlyCopySavesInThePlayersDataFolder) {
     ASSERT_EQ(saveSettingsHeadless(), 0);
     EXPECT_TRUE(fs::is_regular_file(home / "porukane" / "save" / "config.ini"));
     EXPECT_FALSE(fs::exists(base / "save"));
+}
+
+TEST_F(SavedCopy, PlayersFolderWhoseNameTheGameCannotHoldIsNotUsed) {
+    // Ø has no Shift-JIS form: saves under a garbled name would be lost.
+    home = temp.path() / utf8(u8"\u00d8rjan");
+    writeWholeFile(base / "installed-copy.txt", "installed\n");
+    ASSERT_EQ(saveSettingsHeadless(), 0);
+    EXPECT_TRUE(fs::is_regular_file(base / "save" / "config.ini"));
+    EXPECT_FALSE(fs::exists(home));
+    EXPECT_FALSE(fs::exists(temp.path() / "?rjan"));
 }
 
 TEST_F(SavedCopy, WritableCopyKeepsItsOwnSaveFolder) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -125,11 +126,21 @@ std::string programFolder() {
 
 std::string userDataFolder() {
     // A relative XDG_DATA_HOME is invalid and must be ignored.
+    std::string folder;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') return detail::utf8ToSjis(dataHome);
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return detail::utf8ToSjis(std::string(home) + "/.local/share");
-    return {};
+    if (dataHome != nullptr && dataHome[0] == '/')
+        folder = dataHome;
+    else if (home != nullptr && home[0] == '/')
+        folder = std::string(home) + "/.local/share";
+    if (folder.empty()) return {};
+    // Saves written to a garbled name would be lost.
+    if (!pathSurvivesShiftJis(folder)) {
+        std::fprintf(stderr, "porukane: cannot keep saves under %s: the game's paths cannot hold its name\n",
+                     folder.c_str());
+        return {};
+    }
+    return detail::utf8ToSjis(folder);
 }
 
 bool isFolder(const char* sjisPath) {
