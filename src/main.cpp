@@ -2,7 +2,7 @@
 #include "frame/command_line.h"
 #include "frame/config.h"
 #include "frame/game_folders.h"
-#include "frame/startup.h"
+#include "game/startup.h"
 #include "kit/input.h"
 
 #include <cstdio>

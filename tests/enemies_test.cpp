@@ -7,18 +7,21 @@
 #include "enemies/enemies.h"
 #include "enemies/enemy_catalogue.h"
 #include "enemies/enemy_shots.h"
-#include "enemies/platforms.h"
+#include "field/area_events.h"
+#include "field/boss_finale.h"
+#include "field/field.h"
+#include "field/map_entry.h"
+#include "field/platforms.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
+#include "hero/camera.h"
+#include "hero/player_state.h"
 #include "items/pickups.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "persist/world_flags.h"
-#include "player/player_state.h"
 #include "world/area.h"
-#include "world/field.h"
-#include "world/map_entry.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -612,7 +615,7 @@ TEST_F(EnemiesTest, DeathAtExactlyZeroAndBeyondFreesTheSlot) {
         EXPECT_EQ(spawner.spawnedCount, 0);
         EXPECT_EQ(enemyGauge.gaugeTimer, 0);
         EXPECT_EQ(activeEffects(effectExplosion), 1);
-        EXPECT_EQ(findFreeSlot(poolEnemies), 0);
+        EXPECT_EQ(freeEnemySlot(), 0);
         for (Effect& fx : effects) fx.fxActive = 0;
         effectCount = 0;
     }

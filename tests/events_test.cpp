@@ -1,22 +1,23 @@
 // Script files, the message window and the field events, driven through the
 // real field scene in headless mode with fixture maps and scripts.
 #include "enemies/enemies.h"
-#include "events/field_events.h"
-#include "events/message_window.h"
 #include "events/scripts.h"
+#include "field/field.h"
+#include "field/field_events.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "items/pickups.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "player/player_state.h"
-#include "screens/screen_state.h"
 #include "support/field_harness.h"
 #include "support/modal_input_h.h"
 #include "support/temp_folder.h"
+#include "ui/message_window.h"
+#include "ui/screen_state.h"
 #include "world/area.h"
-#include "world/field.h"
 #include "world/tile_map.h"
 
 #include <gtest/gtest.h>

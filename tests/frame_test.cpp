@@ -6,9 +6,10 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/loop.h"
 #include "frame/sound.h"
-#include "frame/startup.h"
 #include "frame/transition.h"
+#include "game/startup.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "support/temp_folder.h"
@@ -215,12 +216,12 @@ using MusicTest = GameFolderTest;
 
 TEST_F(MusicTest, SceneMusicKeepsTheAreaNameAndStopForgetsIt) {
     ASSERT_TRUE(writeSquareWav(folder.native("sound/BGM_Title.wav"), 200));
-    area.bgmFile.assign("Area.wav");
+    areaMusic.assign("Area.wav");
 
     playMusic(musicNamed, "BGM_Title.wav");
     int title = assets.bgmSound;
     EXPECT_EQ(kit::soundPlaying(title), 1);
-    EXPECT_STREQ(area.bgmFile.text(), "Area.wav");
+    EXPECT_STREQ(areaMusic.text(), "Area.wav");
 
     playMusic(musicArea, nullptr); // Area.wav is not there: nothing plays
     EXPECT_EQ(kit::soundPlaying(title), 0);
@@ -230,10 +231,10 @@ TEST_F(MusicTest, SceneMusicKeepsTheAreaNameAndStopForgetsIt) {
     playMusic(musicArea, "ignored.wav");
     EXPECT_EQ(kit::soundPlaying(assets.bgmSound), 1);
 
-    int areaMusic = assets.bgmSound;
+    int areaSound = assets.bgmSound;
     playMusic(musicStop, nullptr);
-    EXPECT_EQ(kit::soundPlaying(areaMusic), 0);
-    EXPECT_STREQ(area.bgmFile.text(), "");
+    EXPECT_EQ(kit::soundPlaying(areaSound), 0);
+    EXPECT_STREQ(areaMusic.text(), "");
 }
 
 TEST_F(MusicTest, MissingNamedMusicFallsBackToMainTheme) {
@@ -397,6 +398,7 @@ TEST(QuitTest, EscapeOnTheTitleQuits) {
 }
 
 TEST(QuitTest, EscapeElsewhereReturnsToTheTitle) {
+    connectSceneLinks();
     for (int scene : {sceneField, sceneFieldMenu, sceneShop, sceneHome, scenePracticeEntry, sceneEnding}) {
         game.scene = scene;
         game.quitRequested = 0;

@@ -1,25 +1,26 @@
 // The item catalogue, item boxes, pickups and the shop, driven through the
 // real game in headless mode with fixture maps and shop files.
-#include "events/field_events.h"
-#include "events/message_window.h"
+#include "field/field.h"
+#include "field/field_events.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "items/item_boxes.h"
 #include "items/item_catalogue.h"
 #include "items/pickups.h"
-#include "items/shop.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "persist/world_flags.h"
-#include "player/player_state.h"
-#include "screens/screen_state.h"
+#include "screens/shop.h"
 #include "support/field_harness.h"
 #include "support/modal_input_h.h"
+#include "ui/message_window.h"
+#include "ui/screen_state.h"
 #include "world/area.h"
-#include "world/field.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <gtest/gtest.h>
 

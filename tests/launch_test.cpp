@@ -5,8 +5,8 @@
 #include "frame/files.h"
 #include "frame/game_folders.h"
 #include "frame/game_state.h"
+#include "hero/player_state.h"
 #include "kit/headless.h"
-#include "player/player_state.h"
 #include "support/field_harness.h"
 #include "support/temp_folder.h"
 

@@ -1,11 +1,12 @@
 // Save slots: the record's layout and order, the checksum rules, and what a
 // missing, short, damaged or unwritable file does to the live state.
+#include "field/reset_world.h"
 #include "frame/game_state.h"
-#include "frame/startup.h"
+#include "game/startup.h"
+#include "hero/player_state.h"
 #include "persist/save_slots.h"
-#include "persist/world_flags.h"
-#include "player/player_state.h"
 #include "support/temp_folder.h"
+#include "world/world_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -2,22 +2,24 @@
 // frame on small fixture maps with scripted pad bits.
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
-#include "enemies/platforms.h"
+#include "field/platforms.h"
+#include "field/reset_world.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
-#include "frame/startup.h"
+#include "game/startup.h"
+#include "hero/damage.h"
+#include "hero/player_state.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "persist/world_flags.h"
 #include "player/player.h"
 #include "player/player_shots.h"
-#include "player/player_state.h"
 #include "player/status.h"
 #include "support/field_harness.h"
 #include "support/player_fixture_f.h"
 #include "world/area.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -6,26 +6,30 @@
 #include "support/screen_driver_i.h"
 #include "support/temp_folder.h"
 
+#include "field/field.h"
+#include "field/reset_world.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
-#include "frame/startup.h"
+#include "frame/sound.h"
+#include "game/startup.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "kit/kit.h"
 #include "persist/debug_settings.h"
 #include "persist/save_slots.h"
-#include "persist/world_flags.h"
+#include "player/demo_play.h"
 #include "player/game_over.h"
-#include "player/player_state.h"
 #include "screens/config_screen.h"
 #include "screens/ending.h"
 #include "screens/field_menu.h"
 #include "screens/home.h"
-#include "screens/screen_state.h"
 #include "screens/title.h"
+#include "ui/screen_state.h"
 #include "world/area.h"
-#include "world/field.h"
+#include "world/world_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -715,7 +719,7 @@ TEST_F(ScreenTest, GameOverTakesDecideOnlyAfterTheDelay) {
     player.life = 0;
     runPass();
     ASSERT_EQ(player.gameOver, 1);
-    EXPECT_EQ(text(area.bgmFile), "") << "nothing resumes the area music";
+    EXPECT_EQ(text(areaMusic), "") << "nothing resumes the area music";
     while (gameOverState.gameOverTimer < 60) runPass();
     press(decide());
     runQueued();

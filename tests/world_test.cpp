@@ -7,23 +7,28 @@
 
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
-#include "enemies/platforms.h"
+#include "field/field.h"
+#include "field/map_entry.h"
+#include "field/platforms.h"
+#include "field/reset_world.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
-#include "frame/startup.h"
+#include "frame/sound.h"
+#include "game/startup.h"
+#include "hero/camera.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "items/pickups.h"
 #include "kit/kit.h"
 #include "persist/debug_settings.h"
 #include "persist/save_slots.h"
-#include "persist/world_flags.h"
+#include "player/demo_play.h"
 #include "player/player_shots.h"
-#include "player/player_state.h"
 #include "world/area.h"
-#include "world/field.h"
-#include "world/map_entry.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -156,30 +161,31 @@ TEST_F(WorldTest, PointInRectIncludesTheBorder) {
         EXPECT_EQ(pointInRect(c.x, c.y, 10, 30, 20, 40), c.expected) << c.x << "," << c.y;
 }
 
-TEST_F(WorldTest, FindFreeSlotGivesTheLowestFreeSlotOfEachPool) {
+TEST_F(WorldTest, EachPoolGivesItsLowestFreeSlot) {
     struct Pool {
-        int kind;
+        const char* name;
+        int (*freeSlot)();
         int capacity;
         std::function<void(int, int)> setInUse;
     };
     const Pool pools[] = {
-        {poolPlayerShots, playerShotCapacity, [](int i, int v) { playerShots[i].active = v; }},
-        {poolEnemyShots, enemyShotCapacity, [](int i, int v) { enemyShots[i].shotActive = v; }},
-        {poolEffects, effectCapacity, [](int i, int v) { effects[i].fxActive = v; }},
-        {poolEnemies, enemyCapacity, [](int i, int v) { enemies[i].life = v; }},
-        {poolPickups, pickupCapacity, [](int i, int v) { pickups[i].active = v; }},
+        {"player shots", freePlayerShotSlot, playerShotCapacity,
+         [](int i, int v) { playerShots[i].active = v; }},
+        {"enemy shots", freeEnemyShotSlot, enemyShotCapacity,
+         [](int i, int v) { enemyShots[i].shotActive = v; }},
+        {"effects", freeEffectSlot, effectCapacity, [](int i, int v) { effects[i].fxActive = v; }},
+        {"enemies", freeEnemySlot, enemyCapacity, [](int i, int v) { enemies[i].life = v; }},
+        {"pickups", freePickupSlot, pickupCapacity, [](int i, int v) { pickups[i].active = v; }},
     };
     for (const Pool& pool : pools) {
-        EXPECT_EQ(findFreeSlot(pool.kind), 0) << pool.kind;
+        EXPECT_EQ(pool.freeSlot(), 0) << pool.name;
         for (int i = 0; i < pool.capacity; ++i) pool.setInUse(i, 1);
-        EXPECT_EQ(findFreeSlot(pool.kind), -1) << "full pool " << pool.kind;
+        EXPECT_EQ(pool.freeSlot(), -1) << "full pool of " << pool.name;
         pool.setInUse(pool.capacity - 1, 0);
         pool.setInUse(7, 0);
-        EXPECT_EQ(findFreeSlot(pool.kind), 7) << pool.kind;
+        EXPECT_EQ(pool.freeSlot(), 7) << pool.name;
         for (int i = 0; i < pool.capacity; ++i) pool.setInUse(i, 0);
     }
-    EXPECT_EQ(findFreeSlot(5), -1);
-    EXPECT_EQ(findFreeSlot(-1), -1);
 }
 
 // ---- reading map files ------------------------------------------------------------
@@ -474,15 +480,16 @@ TEST_F(WorldTest, AfterANewGameAFailedEntryLeavesNoMapName) {
 TEST_F(WorldTest, PendingFieldEventWaitsForTheHoldAndTheBossFinale) {
     enter("Main_01", floorMap());
     fieldEvent = fieldEventShop;
+    game.scene = sceneField;
     game.transitionHold = 1;
-    fieldFrame();
+    runSceneFrame();
     EXPECT_EQ(fieldEvent, fieldEventShop) << "waits while a transition is held";
     game.transitionHold = 0;
     bossFinale.bossFinaleTimer = 5;
-    fieldFrame();
+    runSceneFrame();
     EXPECT_EQ(fieldEvent, fieldEventShop) << "waits while the boss finale runs";
     bossFinale.bossFinaleTimer = 0;
-    fieldFrame();
+    runSceneFrame();
     EXPECT_EQ(fieldEvent, fieldEventNone) << "the handler ran and cleared it";
 }
 
@@ -539,29 +546,29 @@ TEST_F(MapFilesTest, EmptyNamesMeanNoPicturesAndNoMusic) {
     enter("Main_02", withFiles("", "", ""));
     EXPECT_EQ(assets.chipImage[1], 0);
     EXPECT_EQ(assets.backgroundImage, -1);
-    EXPECT_STREQ(area.bgmFile.text(), "");
+    EXPECT_STREQ(areaMusic.text(), "");
     EXPECT_EQ(kit::soundPlaying(assets.bgmSound), 0);
 }
 
 TEST_F(MapFilesTest, MusicContinuesOrRestarts) {
     enter("Main_01", withFiles("", "", "tune_a.wav"));
     int first = assets.bgmSound;
-    EXPECT_STREQ(area.bgmFile.text(), "tune_a.wav");
+    EXPECT_STREQ(areaMusic.text(), "tune_a.wav");
     enter("Main_02", withFiles("", "", "tune_a.wav"));
     EXPECT_EQ(assets.bgmSound, first) << "the same music keeps playing";
     enter("Main_03", withFiles("", "", "tune_b.wav"));
     EXPECT_NE(assets.bgmSound, first) << "other music restarts";
-    EXPECT_STREQ(area.bgmFile.text(), "tune_b.wav");
+    EXPECT_STREQ(areaMusic.text(), "tune_b.wav");
     int second = assets.bgmSound;
     enter("Main_04", withFiles("", "", ""));
-    EXPECT_STREQ(area.bgmFile.text(), "");
+    EXPECT_STREQ(areaMusic.text(), "");
     enter("Main_05", withFiles("", "", "tune_b.wav"));
     EXPECT_NE(assets.bgmSound, second) << "after a silent map the music starts again";
 }
 
 TEST_F(MapFilesTest, MissingMusicFallsBackToTheMainTheme) {
     enter("Main_01", withFiles("", "", "no_such_tune.mp3"));
-    EXPECT_STREQ(area.bgmFile.text(), "BGM_Main.mp3");
+    EXPECT_STREQ(areaMusic.text(), "BGM_Main.mp3");
     int fallback = assets.bgmSound;
     enter("Main_02", withFiles("", "", "another_missing.mp3"));
     EXPECT_EQ(assets.bgmSound, fallback) << "both fall back to the same music, which continues";

@@ -1,9 +1,9 @@
 #include "enemies/effects.h"
 
 #include "frame/assets.h"
+#include "hero/camera.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
-#include "player/player.h"
-#include "player/player_state.h"
 #include "world/tile_map.h"
 
 #include <cmath>
@@ -68,12 +68,10 @@ void drawEffect(const Effect& fx) {
 } // namespace
 
 void spawnEffect(int kind, int length, double x, double y, int facing, double angle, double size) {
-    for (Effect& fx : effects) {
-        if (fx.fxActive != 0) continue;
-        fx = Effect{x, y, kind, 0, length, facing, angle, size, 1};
-        ++effectCount;
-        return;
-    }
+    int slot = freeEffectSlot();
+    if (slot < 0) return;
+    effects[slot] = Effect{x, y, kind, 0, length, facing, angle, size, 1};
+    ++effectCount;
 }
 
 void drawEffects() {

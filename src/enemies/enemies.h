@@ -56,6 +56,8 @@ struct EnemyRecord {
 
 extern EnemyRecord enemies[enemyCapacity];
 extern int enemyCount;
+// Lowest free slot of the enemy pool, or -1 when it is full.
+int freeEnemySlot();
 extern EnemyRecord areaRoster[rosterSlotCount];
 extern int enemyFrames[enemyFrameRows][enemyFramesPerRow];
 
@@ -90,10 +92,6 @@ enum EnemyHitOutcome {
 };
 // A player shot of the given kind (0..4) hits the enemy in slot.
 int damageEnemy(int slot, int damage, int kind, int magical);
-// The explosions after a boss falls; once per field frame.
-void runBossFinale();
-// Applies switch number (0..3) of the current map.
-void switchEvent(int number);
 // Removes every enemy and enemy shot and restarts the spawner, so nothing of
 // what was there acts again.
 void removeAllEnemies();
@@ -104,8 +102,6 @@ void initEnemy(int slot, int rosterSlot);
 // Reloads roster slots 0..8 for the current areaName; map entry calls it when
 // the area changes.
 void loadAreaRoster();
-// Re-applies the map changes of boss number when it has been beaten.
-void bossEvent(int number);
 // The random spawner; viewLeft is the map x of the screen's left edge.
 void updateSpawner(int viewLeft);
 // Behaviour, animation, contact damage and drawing of every live enemy.

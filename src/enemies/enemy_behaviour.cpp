@@ -5,10 +5,11 @@
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
 #include "frame/game_state.h"
+#include "hero/camera.h"
+#include "hero/damage.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
 #include "kit/system.h"
-#include "player/player.h"
-#include "player/player_state.h"
 #include "world/area.h"
 #include "world/tile_map.h"
 
@@ -17,6 +18,10 @@
 #include <numbers>
 
 EnemyRecord enemies[enemyCapacity]{};
+
+int freeEnemySlot() {
+    return lowestFreeSlot(enemies, [](const EnemyRecord& e) { return e.life == 0; });
+}
 int enemyCount = 0;
 EnemyRecord areaRoster[rosterSlotCount]{};
 int enemyFrames[enemyFrameRows][enemyFramesPerRow]{};
@@ -525,7 +530,7 @@ void updateSpawner(int viewLeft) {
     int spawnX = spawnFromLeft(kind.width) ? viewLeft - kind.width + 1 : viewLeft + rightEdgeOffset;
     int y = chooseSpawnY(kind, spawnX / tileSize);
     if (y < 0) return;
-    int slot = findFreeSlot(poolEnemies);
+    int slot = freeEnemySlot();
     if (slot < 0) return;
     EnemyRecord& e = enemies[slot];
     e.x = spawnX;

@@ -5,10 +5,10 @@
 #include "enemies/enemies.h"
 #include "frame/files.h"
 #include "frame/text_buffer.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
-#include "persist/world_flags.h"
-#include "player/player_state.h"
 #include "world/area.h"
+#include "world/world_flags.h"
 
 #include <iterator>
 

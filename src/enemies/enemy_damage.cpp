@@ -1,20 +1,15 @@
 // What the hero's shots do to enemies: damage, death, drops, the block of
-// the magical shot, the fall of a boss and the explosions that follow it.
+// the magical shot and the fall of a boss.
 #include "enemies/effects.h"
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
-#include "events/scripts.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/sound.h"
-#include "frame/transition.h"
 #include "items/pickups.h"
-#include "kit/screen.h"
 #include "kit/system.h"
-#include "persist/world_flags.h"
-#include "player/player_state.h"
-#include "player/status.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <iterator>
 #include <numbers>
@@ -40,11 +35,6 @@ constexpr int emptyTile = 0;
 constexpr int magicalBlockTile = 1;
 
 constexpr int finaleFrames = 256;
-constexpr int finaleBlastEvery = 6;
-constexpr double finaleBaseSize = 5.5;
-constexpr int finaleScatterX = 360;
-constexpr int finaleScatterY = 480;
-constexpr int enterTransition = 1;
 
 constexpr int pickupFrames = 1200;
 constexpr int pickupHalf = 16;
@@ -101,35 +91,6 @@ void killEnemy(int slot, int magical) {
     if (boss) bossFalls(e.bossNumber);
 }
 
-void finaleBlast() {
-    double angle = kit::random(fullCircleDegrees) * degree;
-    double size = kit::random(explosionSizeSteps) * explosionSizeStep + finaleBaseSize;
-    int x = player.x - kit::random(finaleScatterX);
-    x += kit::random(finaleScatterX);
-    int y = kit::random(finaleScatterY);
-    spawnEffect(effectExplosion, explosionFrames, x, y, 1, angle, size);
-    playEffect(assets.seBomb);
-}
-
-// The screen flashes white while the boss's room changes, then the boss
-// speaks.
-void finishFinale() {
-    enemyGauge.gaugeTimer = 0;
-    captureWholeScreen(assets.screenShot);
-    kit::setBlend(kit::Blend::None, 0);
-    kit::clearScreen();
-    kit::drawBox(0, 0, kit::screenWidth, kit::screenHeight, kit::rgb(255, 255, 255), true);
-    bossEvent(bossFinale.bossFinaleBoss);
-    drawStatus();
-    captureWholeScreen(assets.transitionShot);
-    runTransition(enterTransition);
-    captureWholeScreen(assets.screenShot);
-    game.pendingTransition = enterTransition + 1;
-    game.transitionHold = 1;
-    showMessageScript(scriptBoss, bossFinale.bossFinaleBoss);
-    bossFinale.bossFinaleBoss = 0;
-}
-
 } // namespace
 
 void removeAllEnemies() {
@@ -175,7 +136,7 @@ void spawnDrop(int slot) {
     if (slot < 0 || slot >= enemyCapacity || pickupCount > pickupCapacity) return;
     const EnemyRecord& e = enemies[slot];
     if (kit::random(dropRange) > e.dropChance) return;
-    int p = findFreeSlot(poolPickups);
+    int p = freePickupSlot();
     if (p < 0) return;
     int c = kit::random(dropRange);
     Pickup& pickup = pickups[p];
@@ -187,10 +148,4 @@ void spawnDrop(int slot) {
     pickup.active = 1;
     pickup.kind = dropPickupKind(e.dropTable, c);
     ++pickupCount;
-}
-
-void runBossFinale() {
-    if (bossFinale.bossFinaleTimer <= 0) return;
-    if (bossFinale.bossFinaleTimer % finaleBlastEvery == 0) finaleBlast();
-    if (--bossFinale.bossFinaleTimer == 0) finishFinale();
 }

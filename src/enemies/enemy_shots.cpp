@@ -7,10 +7,11 @@
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/sound.h"
+#include "hero/camera.h"
+#include "hero/damage.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
 #include "kit/system.h"
-#include "player/player.h"
-#include "player/player_state.h"
 #include "world/tile_map.h"
 
 #include <cmath>
@@ -19,6 +20,14 @@
 EnemyShot enemyShots[enemyShotCapacity]{};
 int enemyShotCount = 0;
 Effect effects[effectCapacity]{};
+
+int freeEnemyShotSlot() {
+    return lowestFreeSlot(enemyShots, [](const EnemyShot& s) { return s.shotActive == 0; });
+}
+
+int freeEffectSlot() {
+    return lowestFreeSlot(effects, [](const Effect& e) { return e.fxActive == 0; });
+}
 int effectCount = 0;
 
 namespace {
@@ -58,7 +67,7 @@ bool passesWalls(int sizeColumn) {
 // Drops the enemy of roster slot 8 from the sky somewhere around the hero.
 void dropEnemyFromSky(EnemyRecord& shooter) {
     shooter.fireTimer = 0;
-    int slot = findFreeSlot(poolEnemies);
+    int slot = freeEnemySlot();
     if (slot < 0) return;
     EnemyRecord& e = enemies[slot];
     e.x = player.x + kit::random(dropRange) - dropShift;
@@ -174,7 +183,7 @@ void enemyFire(int slot) {
     }
     int row = e.shotColour == randomShotColour ? kit::random(lastShotColour) : e.shotColour;
     for (int i = 0; i < n; ++i) {
-        int s = findFreeSlot(poolEnemyShots);
+        int s = freeEnemyShotSlot();
         // A full pool cuts the volley short; the enemy tries again next frame.
         if (s < 0) return;
         EnemyShot& shot = enemyShots[s];

@@ -31,6 +31,10 @@ struct Effect {
     int fxActive;
 };
 extern Effect effects[effectCapacity];
+
+// Lowest free slot of each pool, or -1 when it is full.
+int freeEnemyShotSlot();
+int freeEffectSlot();
 extern int effectCount;
 
 // Moves, tests and draws every enemy shot; once per field frame.

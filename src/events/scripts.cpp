@@ -2,10 +2,10 @@
 
 #include "frame/files.h"
 #include "frame/game_state.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "kit/system.h"
-#include "player/player_state.h"
 #include "world/area.h"
-#include "world/field.h"
 
 #include <cstdio>
 #include <string>

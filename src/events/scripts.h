@@ -2,8 +2,8 @@
 // and (read by the shop) shop stock.
 #pragma once
 
-#include "events/message_window.h"
 #include "frame/text_buffer.h"
+#include "ui/message_window.h"
 
 enum ScriptKind { scriptMessage = 0, scriptBoss = 1 };
 

@@ -3,8 +3,8 @@
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
+#include "frame/text_buffer.h"
 #include "kit/sound.h"
-#include "world/area.h"
 
 namespace {
 
@@ -27,6 +27,8 @@ void startMusic(const TextBuffer& file) {
 
 } // namespace
 
+TextBuffer areaMusic;
+
 int kitVolume(int volume) {
     if (volume < 0) volume = 0;
     if (volume > maxGameVolume) volume = maxGameVolume;
@@ -36,10 +38,10 @@ int kitVolume(int volume) {
 void playMusic(int mode, const char* name) {
     stopMusic();
     if (mode == musicStop) {
-        area.bgmFile.assign("");
+        areaMusic.assign("");
         return;
     }
-    TextBuffer file(mode == musicArea ? area.bgmFile.text() : name);
+    TextBuffer file(mode == musicArea ? areaMusic.text() : name);
     if (mode != musicArea && !fileExists(gamePath("\\sound\\", file))) file.assign(fallbackMusic);
     startMusic(file);
 }

@@ -3,9 +3,14 @@
 
 enum MusicMode {
     musicNamed = 0, // \sound\ + name, or BGM_Main.mp3 when that file is missing
-    musicArea = 1,  // \sound\ + the area's bgmFile
+    musicArea = 1,  // \sound\ + areaMusic
     musicStop = 2,  // stop, and forget the area music
 };
+
+class TextBuffer;
+// The area music now loaded, under \sound\; empty = none. Map entry sets it,
+// so that a map of the same area keeps its music playing.
+extern TextBuffer areaMusic;
 
 // The kit's volume 0..255 for a game volume 0..100 (outside values are
 // taken as the nearest end).

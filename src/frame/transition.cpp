@@ -2,7 +2,7 @@
 
 #include "frame/assets.h"
 #include "frame/input.h"
-#include "frame/startup.h"
+#include "frame/loop.h"
 #include "kit/screen.h"
 
 namespace {

@@ -1,26 +1,25 @@
 #include "items/item_boxes.h"
 
-#include "events/field_events.h"
-#include "events/message_window.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/loop.h"
 #include "frame/sound.h"
-#include "frame/startup.h"
 #include "frame/transition.h"
+#include "hero/camera.h"
+#include "hero/player_state.h"
 #include "items/item_catalogue.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/system.h"
-#include "persist/world_flags.h"
-#include "player/player_state.h"
-#include "screens/menu_dialogs.h"
-#include "screens/screen_state.h"
+#include "ui/menu_dialogs.h"
+#include "ui/message_window.h"
+#include "ui/screen_state.h"
 #include "world/area.h"
-#include "world/field.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <algorithm>
 
@@ -121,7 +120,7 @@ bool celebrateTreasure() {
         kit::playSoundFile(gamePath(fanfareFile).text(), kit::Play::Wait);
     }
     if (allTreasuresOwned()) return true;
-    if (loud) loadLoopingMusic(gamePath("\\sound\\", area.bgmFile));
+    if (loud) loadLoopingMusic(gamePath("\\sound\\", areaMusic));
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "items/item_catalogue.h"
 
-#include "player/player_state.h"
+#include "hero/player_state.h"
 
 ItemWindowText itemWindowText;
 

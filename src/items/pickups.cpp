@@ -3,15 +3,19 @@
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/sound.h"
+#include "hero/camera.h"
+#include "hero/player_state.h"
 #include "items/item_catalogue.h"
 #include "kit/screen.h"
-#include "player/player.h"
-#include "player/player_state.h"
 #include "world/tile_map.h"
 
 #include <algorithm>
 
 Pickup pickups[pickupCapacity]{};
+
+int freePickupSlot() {
+    return lowestFreeSlot(pickups, [](const Pickup& p) { return p.active == 0; });
+}
 int pickupCount = 0;
 
 namespace {

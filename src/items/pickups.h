@@ -28,6 +28,8 @@ struct Pickup {
 };
 extern Pickup pickups[pickupCapacity];
 extern int pickupCount;
+// Lowest free slot of the pickup pool, or -1 when it is full.
+int freePickupSlot();
 
 // Draws, animates, ages and collects the pickups; once per field frame.
 void updatePickups();

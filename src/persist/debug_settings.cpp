@@ -2,12 +2,11 @@
 
 #include "frame/files.h"
 #include "frame/game_state.h"
+#include "hero/player_state.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
-#include "player/player_state.h"
+#include "player/demo_play.h"
 #include "world/area.h"
-
-int demoPlay = 0;
 
 namespace {
 

@@ -1,9 +1,6 @@
 // The tester's start-up overrides from \debug.ini.
 #pragma once
 
-// 1 while the hero plays by himself.
-extern int demoPlay;
-
 // Reads \debug.ini. Returns 1 when a debug start is enabled: mapName, the
 // hero's tile position and values are set, scene is Field, currentSlot -1.
 // Returns 0 and changes nothing when the file's switch is 0 or missing.

@@ -1,10 +1,10 @@
 #include "persist/save_slots.h"
 
+#include "field/reset_world.h"
 #include "frame/files.h"
-#include "frame/startup.h"
+#include "hero/player_state.h"
 #include "kit/system.h"
-#include "persist/world_flags.h"
-#include "player/player_state.h"
+#include "world/world_flags.h"
 
 int currentSlot = 0;
 

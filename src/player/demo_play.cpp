@@ -1,10 +1,10 @@
 #include "player/demo_play.h"
 
 #include "frame/input.h"
+#include "frame/scene_links.h"
+#include "hero/player_state.h"
 #include "kit/system.h"
-#include "player/player_state.h"
 #include "world/area.h"
-#include "world/map_entry.h"
 #include "world/tile_map.h"
 
 namespace {
@@ -43,11 +43,13 @@ void enterNextDemoMap(const DemoMap& row) {
     player.y = row.startRow * tileSize;
     player.fineX = player.x;
     player.fineY = player.y;
-    enterMap();
-    stepMapVertically(0);
+    enterLinkedMap();
+    stepLinkedMapVertically(0);
 }
 
 } // namespace
+
+int demoPlay = 0;
 
 void demoInput() {
     walkRight();

@@ -3,13 +3,13 @@
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/input.h"
+#include "frame/scene_links.h"
 #include "frame/sound.h"
+#include "hero/camera.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
 #include "kit/system.h"
-#include "player/player.h"
-#include "player/player_state.h"
-#include "screens/screen_state.h"
-#include "screens/title.h"
+#include "ui/screen_state.h"
 
 #include <cmath>
 
@@ -83,5 +83,5 @@ void drawGameOver() {
     if (++gameOverState.gameOverTimer > timerLimit) gameOverState.gameOverTimer = timerWrap;
     if (gameOverState.gameOverTimer > gameOverPictureDelay)
         kit::drawImage(pictureX, pictureY, gameOverImage(), true);
-    if (gameOverState.gameOverTimer > gameOverDecideDelay && input.decide == 1) setUpTitle();
+    if (gameOverState.gameOverTimer > gameOverDecideDelay && input.decide == 1) showTitle();
 }

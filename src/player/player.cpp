@@ -1,17 +1,17 @@
 #include "player/player.h"
 
 #include "enemies/effects.h"
-#include "enemies/platforms.h"
 #include "frame/assets.h"
 #include "frame/input.h"
+#include "frame/scene_links.h"
 #include "frame/sound.h"
+#include "hero/camera.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
-#include "persist/debug_settings.h"
+#include "player/demo_play.h"
 #include "player/game_over.h"
 #include "player/player_shots.h"
-#include "player/player_state.h"
-#include "world/field.h"
-#include "world/map_entry.h"
 #include "world/tile_map.h"
 
 namespace {
@@ -44,9 +44,7 @@ constexpr int snapInset = 16;  // a wall snap leaves the sprite 16 pixels into a
 // Damage.
 constexpr int spikeDamage = 8;
 constexpr int spikeInvulnerableFrames = 40;
-constexpr int hitInvulnerableFrames = 24;
 constexpr int lifeFlashFrames = 24;
-constexpr double knockBackSpeed = 2.5;
 constexpr int hurtEffectFrames = 16;
 constexpr int hurtEffectDrop = 32; // the spike spark shows at the hero's middle
 
@@ -60,12 +58,6 @@ constexpr int shotChangeEffectFrames = 16;
 // Leaving the map vertically.
 constexpr int leaveTopY = -64;
 constexpr int leaveBottomY = 480;
-
-// Camera.
-constexpr int screenColumns = 20;
-constexpr int heroScreenX = 288;
-constexpr int screenPixels = 640;
-constexpr int rightEndColumns = 11; // the camera stops when this many columns are left
 
 // Drawing.
 constexpr int blinkPeriod = 3;
@@ -369,18 +361,6 @@ void drawFieldIcon(int sx) {
 
 } // namespace
 
-int fieldScreenX(int mapX) {
-    int w = map.width;
-    if (w == screenColumns) return mapX;
-    if (player.x > tileSize * (w - rightEndColumns)) return mapX + screenPixels - tileSize * w;
-    if (player.x < heroScreenX) return mapX;
-    return mapX + heroScreenX - player.x;
-}
-
-int playerScreenX() {
-    return fieldScreenX(player.x);
-}
-
 int probePlayer(int side) {
     switch (side) {
     case probeLeft:
@@ -476,18 +456,7 @@ void updatePlayer() {
         startGameOver();
         return;
     }
-    if (player.y < leaveTopY || player.y > leaveBottomY) stepMapVertically(0);
-}
-
-void hurtPlayer(int attack) {
-    if (player.invulnerableTimer >= 1) return;
-    int loss = attack - player.defenceLevel;
-    player.life -= loss < 1 ? 1 : loss;
-    player.lifeFlashTimer = lifeFlashFrames;
-    player.invulnerableTimer = hitInvulnerableFrames;
-    playEffect(assets.seHit1);
-    player.vx = -knockBackSpeed * player.facing;
-    if (player.life < 0) player.life = 0;
+    if (player.y < leaveTopY || player.y > leaveBottomY) stepLinkedMapVertically(0);
 }
 
 void drawPlayer() {

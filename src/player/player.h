@@ -28,17 +28,3 @@ int probePlayer(int side);
 // Draws the hero, the shield and the field icon, steps the animation and the
 // pose and invulnerability timers, and arms the field event of an icon.
 void drawPlayer();
-
-// Runs a map switch the hero walks into.
-void touchSwitches();
-
-// The damage rule for a hit by an enemy shot or an enemy body: nothing while
-// invulnerable; otherwise at least 1 life is lost after defence, with the
-// flash, invulnerability, knock-back and sound. The caller makes the effect.
-void hurtPlayer(int attack);
-
-// The field camera: the screen x of map pixel column mapX. The hero stays at
-// screen x 288 except near the ends of a scrolling map.
-int fieldScreenX(int mapX);
-// The hero's screen x under the field camera.
-int playerScreenX();

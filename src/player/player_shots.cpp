@@ -1,4 +1,5 @@
 #include "player/player_shots.h"
+#include "hero/camera.h"
 
 #include "enemies/effects.h"
 #include "enemies/enemies.h"
@@ -6,15 +7,19 @@
 #include "frame/game_state.h"
 #include "frame/input.h"
 #include "frame/sound.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
 #include "kit/system.h"
 #include "player/player.h"
-#include "player/player_state.h"
 #include "world/tile_map.h"
 
 #include <cmath>
 
 PlayerShot playerShots[playerShotCapacity]{};
+
+int freePlayerShotSlot() {
+    return lowestFreeSlot(playerShots, [](const PlayerShot& s) { return s.active == 0; });
+}
 int playerShotCount = 0;
 
 namespace {
@@ -117,7 +122,7 @@ Muzzle muzzleOffset(int a) {
 }
 
 void makeShot(int kind, const ShotValues& v, Muzzle m, double angle) {
-    int slot = findFreeSlot(poolPlayerShots);
+    int slot = freePlayerShotSlot();
     if (slot < 0) return;
     PlayerShot& shot = playerShots[slot];
     shot.x = player.x + m.dx;
@@ -294,7 +299,6 @@ void updatePlayerShots() {
         moveShot(shot);
     }
     updateEnemyShots();
-    runBossFinale();
 }
 
 void clearPlayerShots() {

@@ -18,6 +18,8 @@ struct PlayerShot {
 };
 extern PlayerShot playerShots[playerShotCapacity];
 extern int playerShotCount;
+// Lowest free slot of the shot pool, or -1 when it is full.
+int freePlayerShotSlot();
 
 enum ShotKind { shotNormal = 0, shotWide = 1, shotLaser = 2, shotBreak = 3, shotMagical = 4 };
 

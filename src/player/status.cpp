@@ -2,8 +2,8 @@
 
 #include "enemies/enemies.h"
 #include "frame/assets.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
-#include "player/player_state.h"
 
 #include <string>
 

@@ -1,6 +1,5 @@
 #include "screens/config_screen.h"
 
-#include "events/message_window.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
@@ -9,9 +8,10 @@
 #include "kit/screen.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
-#include "screens/menu_dialogs.h"
-#include "screens/screen_state.h"
 #include "screens/title.h"
+#include "ui/menu_dialogs.h"
+#include "ui/message_window.h"
+#include "ui/screen_state.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 #include "screens/ending.h"
 
-#include "events/field_events.h"
+#include "field/field_events.h"
+#include "field/map_entry.h"
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
 #include "frame/transition.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
 #include "persist/save_slots.h"
-#include "player/player_state.h"
-#include "screens/menu_dialogs.h"
-#include "screens/screen_state.h"
 #include "screens/title.h"
+#include "ui/menu_dialogs.h"
+#include "ui/screen_state.h"
 #include "world/area.h"
-#include "world/map_entry.h"
 
 namespace {
 

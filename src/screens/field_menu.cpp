@@ -1,22 +1,22 @@
 #include "screens/field_menu.h"
 
 #include "enemies/enemies.h"
-#include "events/field_events.h"
-#include "events/message_window.h"
+#include "field/field_events.h"
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "items/item_catalogue.h"
 #include "kit/screen.h"
-#include "player/player_state.h"
 #include "player/status.h"
-#include "screens/menu_dialogs.h"
-#include "screens/screen_state.h"
+#include "ui/menu_dialogs.h"
+#include "ui/message_window.h"
+#include "ui/screen_state.h"
 #include "world/area.h"
-#include "world/field.h"
 
 namespace {
 

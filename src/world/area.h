@@ -15,7 +15,6 @@ struct AreaState {
     // Files now loaded, so that a map using the same ones loads nothing.
     TextBuffer chipFile;
     TextBuffer backgroundFile;
-    TextBuffer bgmFile; // the area music, under \sound\; empty = none
     TextBuffer itemBoxChipFile;
 };
 extern AreaState area;

@@ -1,10 +1,5 @@
 #include "world/tile_map.h"
 
-#include "enemies/enemies.h"
-#include "enemies/enemy_shots.h"
-#include "items/pickups.h"
-#include "player/player_shots.h"
-
 #include <algorithm>
 
 TileMap map{};
@@ -17,13 +12,6 @@ namespace {
 
 // Far beyond every map, yet 32 times it plus a screen or two still fits.
 constexpr int tilePositionLimit = 1 << 20;
-
-template <typename Record, typename IsFree>
-int lowestFreeSlot(const Record* pool, int capacity, IsFree isFree) {
-    for (int slot = 0; slot < capacity; ++slot)
-        if (isFree(pool[slot])) return slot;
-    return -1;
-}
 
 } // namespace
 
@@ -63,23 +51,4 @@ int areaIsFree(int column, int row, int rowCount, int columnSpan) {
 
 int pointInRect(int px, int py, int left, int right, int top, int bottom) {
     return (left <= px && px <= right && top <= py && py <= bottom) ? 1 : 0;
-}
-
-int findFreeSlot(int kind) {
-    switch (kind) {
-    case poolPlayerShots:
-        return lowestFreeSlot(playerShots, playerShotCapacity,
-                              [](const PlayerShot& s) { return s.active == 0; });
-    case poolEnemyShots:
-        return lowestFreeSlot(enemyShots, enemyShotCapacity,
-                              [](const EnemyShot& s) { return s.shotActive == 0; });
-    case poolEffects:
-        return lowestFreeSlot(effects, effectCapacity, [](const Effect& e) { return e.fxActive == 0; });
-    case poolEnemies:
-        return lowestFreeSlot(enemies, enemyCapacity, [](const EnemyRecord& e) { return e.life == 0; });
-    case poolPickups:
-        return lowestFreeSlot(pickups, pickupCapacity, [](const Pickup& p) { return p.active == 0; });
-    default:
-        return -1;
-    }
 }

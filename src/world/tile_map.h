@@ -77,14 +77,11 @@ int areaIsFree(int column, int row, int rowCount, int columnSpan);
 // 1 when left <= px <= right and top <= py <= bottom.
 int pointInRect(int px, int py, int left, int right, int top, int bottom);
 
-// The object pools findFreeSlot searches.
-enum PoolKind {
-    poolPlayerShots = 0,
-    poolEnemyShots = 1,
-    poolEffects = 2,
-    poolEnemies = 3,
-    poolPickups = 4,
-};
-// Lowest free slot of the pool, or -1 when it is full or kind is unknown.
-// The slot is not marked; the caller fills it.
-int findFreeSlot(int kind);
+// Lowest slot of an object pool that isFree accepts, or -1 when the pool is
+// full. The slot is not marked; the caller fills it.
+template <typename Record, int Capacity, typename IsFree>
+int lowestFreeSlot(const Record (&pool)[Capacity], IsFree isFree) {
+    for (int slot = 0; slot < Capacity; ++slot)
+        if (isFree(pool[slot])) return slot;
+    return -1;
+}

@@ -1,17 +1,18 @@
 #include "support/field_harness.h"
 
 #include "enemies/enemies.h"
+#include "field/map_entry.h"
+#include "field/reset_world.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/sound.h"
-#include "frame/startup.h"
+#include "game/startup.h"
+#include "hero/player_state.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "player/player_state.h"
 #include "world/area.h"
-#include "world/map_entry.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -52,6 +53,7 @@ void startKit(uint32_t seed) {
     setSoundVolume(config.bgmVolume, 1);
     enemyFrames[needleTrapRow][0] = kit::loadImage(gamePath("\\data\\enemy_ニードルトラップ.png").text());
     initNeedleTraps();
+    connectSceneLinks();
     started = true;
 }
 

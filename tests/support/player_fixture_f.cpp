@@ -1,10 +1,11 @@
 #include "support/player_fixture_f.h"
 
+#include "field/reset_world.h"
 #include "frame/config.h"
 #include "frame/input.h"
-#include "frame/startup.h"
+#include "game/startup.h"
+#include "hero/player_state.h"
 #include "player/player.h"
-#include "player/player_state.h"
 #include "world/tile_map.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ void loadMap(const std::vector<std::string>& rows) {
 void resetHero(int x, int y) {
     static TileMap saved;
     saved = map;
+    connectSceneLinks();
     resetWorld();
     map = saved;
     config.buttonFor[actionDecide] = 0;

@@ -1,6 +1,7 @@
 #include "support/screen_driver_i.h"
 
-#include "frame/startup.h"
+#include "frame/loop.h"
+#include "game/startup.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "support/field_harness.h"

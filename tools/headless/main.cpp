@@ -6,14 +6,14 @@
 
 #include "enemies/enemies.h"
 #include "frame/game_state.h"
-#include "frame/startup.h"
+#include "game/startup.h"
+#include "hero/player_state.h"
 #include "kit/headless.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
-#include "persist/world_flags.h"
-#include "player/player_state.h"
 #include "world/area.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <cstdio>
 #include <cstdlib>

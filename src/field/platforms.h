@@ -2,7 +2,6 @@
 #pragma once
 
 constexpr int platformCapacity = 64;
-constexpr int noPlatform = -1;
 
 enum PlatformKind {
     platformLeft = 0, // moving kinds turn into their opposite at walls and stoppers
@@ -20,8 +19,7 @@ struct Platform {
 };
 extern Platform platforms[platformCapacity];
 extern int platformCount;
-extern int platformCycle;  // 0..239, shared by the blinking kinds
-extern int ridingPlatform; // index of the platform under the hero, or noPlatform
+extern int platformCycle; // 0..239, shared by the blinking kinds
 
 // Appends a visible platform of kind at the cell; nothing when the pool is
 // full.

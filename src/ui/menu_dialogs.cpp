@@ -1,16 +1,16 @@
-#include "screens/menu_dialogs.h"
+#include "ui/menu_dialogs.h"
 
-#include "events/message_window.h"
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/loop.h"
 #include "frame/sound.h"
-#include "frame/startup.h"
 #include "frame/transition.h"
 #include "kit/screen.h"
 #include "kit/text.h"
-#include "screens/screen_state.h"
+#include "ui/message_window.h"
+#include "ui/screen_state.h"
 
 namespace {
 

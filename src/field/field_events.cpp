@@ -1,22 +1,22 @@
-#include "events/field_events.h"
+#include "field/field_events.h"
 
 #include "enemies/enemies.h"
-#include "events/message_window.h"
 #include "events/scripts.h"
+#include "field/map_entry.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/loop.h"
 #include "frame/sound.h"
-#include "frame/startup.h"
 #include "frame/transition.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
-#include "player/player_state.h"
 #include "player/status.h"
-#include "screens/menu_dialogs.h"
-#include "screens/screen_state.h"
+#include "ui/menu_dialogs.h"
+#include "ui/message_window.h"
+#include "ui/screen_state.h"
 #include "world/area.h"
-#include "world/field.h"
-#include "world/map_entry.h"
 #include "world/tile_map.h"
 
 namespace {
@@ -91,13 +91,6 @@ void placeHeroAtCell(int column, int row) {
 }
 
 } // namespace
-
-void latchHeroButtons() {
-    playerLatches.fireLatch = 1;
-    playerLatches.jumpLatch = 1;
-    playerLatches.shotChangeLatch = 1;
-    player.shieldLatch = 1;
-}
 
 void recoveryFlash() {
     enemyGauge.gaugeTimer = 0;

@@ -1,36 +1,34 @@
-#include "world/field.h"
+#include "field/field.h"
 
 #include "enemies/effects.h"
 #include "enemies/enemies.h"
-#include "enemies/platforms.h"
-#include "events/field_events.h"
-#include "events/message_window.h"
 #include "events/scripts.h"
+#include "field/area_events.h"
+#include "field/boss_finale.h"
+#include "field/field_events.h"
+#include "field/platforms.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
-#include "frame/input.h"
+#include "hero/camera.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "items/item_boxes.h"
 #include "items/pickups.h"
-#include "items/shop.h"
 #include "kit/screen.h"
-#include "persist/debug_settings.h"
+#include "player/demo_play.h"
 #include "player/player.h"
 #include "player/player_shots.h"
-#include "player/player_state.h"
 #include "player/status.h"
-#include "screens/field_menu.h"
-#include "screens/home.h"
+#include "ui/message_window.h"
 #include "world/area.h"
 #include "world/tile_map.h"
 
-int fieldEvent = fieldEventNone;
 CubeAnimation cubeAnimation{0, 0, 0, 1, 0};
 
 namespace {
 
 constexpr int screenColumns = 20;
-constexpr int heroScreenX = 288; // where the hero stays while the map scrolls
-constexpr int heroLeadColumns = 10;
+
 constexpr int backgroundWidth = 640;
 constexpr int backgroundScrollAtLeftEnd = 144;
 constexpr int cubeFramesPerKind = 6;
@@ -122,12 +120,13 @@ void drawMapSwitches(const FieldView& view) {
     }
 }
 
-void openMenuOnButton() {
-    if (input.menu == 1 && game.transitionHold == 0 && player.gameOver == 0) openFieldMenu();
+} // namespace
+
+bool fieldEventDue() {
+    return game.transitionHold == 0 && bossFinale.bossFinaleTimer == 0;
 }
 
 void runFieldEvent() {
-    if (game.transitionHold != 0 || bossFinale.bossFinaleTimer != 0) return;
     switch (fieldEvent) {
     case fieldEventMessage:
         showMessageScript(scriptMessage, 0);
@@ -141,14 +140,8 @@ void runFieldEvent() {
     case fieldEventReturnCrystal:
         runMove(moveReturnToSurface);
         break;
-    case fieldEventShop:
-        enterShop();
-        break;
     case fieldEventMapMove:
         runMove(moveScript);
-        break;
-    case fieldEventHome:
-        enterHome();
         break;
     default:
         break;
@@ -159,19 +152,8 @@ void drawDemoCaption() {
     if (demoPlay == 1) drawShadowText(demoCaptionX, demoCaptionY, TextBuffer(demoCaption), 0);
 }
 
-} // namespace
-
 void restartCubeAnimation() {
     cubeAnimation = CubeAnimation{0, 0, 0, 1, 0};
-}
-
-FieldView fieldViewFor(int playerX) {
-    // In 64 bits, so a hero far off the map cannot overflow the sum.
-    long long v = (long long)playerX + tileSize;
-    long long column = v / tileSize - heroLeadColumns;
-    if (column < 0) return FieldView{0, 0};
-    if (column >= map.width - screenColumns) return FieldView{map.width - screenColumns, 0};
-    return FieldView{int(column), int(v % tileSize)};
 }
 
 int backgroundScrollFor(int playerX) {
@@ -194,12 +176,10 @@ void fieldFrame() {
     updateEnemies();
     updatePickups();
     updatePlayerShots();
+    runBossFinale();
     drawPlayer();
     drawStatus();
     drawEffects();
     openItemBox();
     touchSwitches();
-    openMenuOnButton();
-    runFieldEvent();
-    drawDemoCaption();
 }

@@ -1,14 +1,17 @@
+// The map switches the hero walks into.
+#include "field/area_events.h"
+
 #include "enemies/enemies.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/transition.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
-#include "persist/world_flags.h"
 #include "player/player.h"
-#include "player/player_state.h"
 #include "player/status.h"
 #include "world/area.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Start-up, main loop and shut-down.
+// Start-up, the main loop, the scene switch and shut-down: the only code
+// that knows every scene.
 #pragma once
 
 // Runs the whole game from baseFolder (Shift-JIS; null = the working
@@ -18,12 +19,8 @@ void runMainLoopPass();
 // Deletes every image and stops the kit; returns 0.
 int shutDownGame();
 
-// Waits until 16 ms have passed since the previous frame was released.
-void waitNextFrame();
-// Escape: back to the title, or quit from the title. Returns 1 when the
-// window was closed (quitRequested is then set).
-int checkQuit();
-// Puts the hero and the world into the new-game state.
-void resetWorld();
 // Runs the frame function of the current scene.
 void runSceneFrame();
+// Connects the links by which the code below the scenes reaches the title
+// and the map entry; startGame does it first.
+void connectSceneLinks();

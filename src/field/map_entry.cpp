@@ -1,20 +1,21 @@
-#include "world/map_entry.h"
+#include "field/map_entry.h"
 
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
-#include "enemies/platforms.h"
+#include "field/area_events.h"
+#include "field/field.h"
+#include "field/platforms.h"
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/sound.h"
+#include "hero/player_state.h"
 #include "items/pickups.h"
 #include "kit/screen.h"
-#include "persist/world_flags.h"
 #include "player/player_shots.h"
-#include "player/player_state.h"
 #include "world/area.h"
-#include "world/field.h"
 #include "world/map_file.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 namespace {
 
@@ -132,15 +133,15 @@ void loadBackground(const TextBuffer& name) {
 }
 
 void loadMusic(const TextBuffer& name) {
-    if (compare(name, area.bgmFile) == 0) return;
+    if (compare(name, areaMusic) == 0) return;
     if (name.empty()) {
         playMusic(musicStop, "");
         return;
     }
     TextBuffer file(name);
     if (!fileExists(gamePath("\\sound\\", file))) file.assign("BGM_Main.mp3");
-    if (compare(file, area.bgmFile) == 0) return;
-    area.bgmFile.assign(file);
+    if (compare(file, areaMusic) == 0) return;
+    areaMusic.assign(file);
     playMusic(musicNamed, file.text());
 }
 

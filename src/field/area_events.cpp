@@ -1,11 +1,13 @@
 // Map changes caused by switches and by beaten bosses. The tile grid is
 // reloaded on every entry, so map entry replays them from the saved flags.
+#include "field/area_events.h"
+
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
-#include "enemies/platforms.h"
-#include "persist/world_flags.h"
+#include "field/platforms.h"
 #include "world/area.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // Platforms that shuttle between stoppers or blink on a shared cycle, and
 // carry the hero standing on them.
-#include "enemies/platforms.h"
+#include "field/platforms.h"
 
 #include "frame/assets.h"
 #include "frame/sound.h"
+#include "hero/camera.h"
+#include "hero/player_state.h"
 #include "kit/screen.h"
 #include "player/player.h"
-#include "player/player_state.h"
 #include "world/tile_map.h"
 
 Platform platforms[platformCapacity]{};
 int platformCount = 0;
 int platformCycle = 0;
-int ridingPlatform = noPlatform;
 
 namespace {
 

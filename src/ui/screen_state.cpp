@@ -1,4 +1,4 @@
-#include "screens/screen_state.h"
+#include "ui/screen_state.h"
 
 TitleScreen titleScreen{};
 MenuCursor menuCursor{};

@@ -15,7 +15,3 @@ void recoveryFlash();
 void promptReturnToSurface();
 // A map move by the script of the hero's cell, or back to the surface.
 void runMove(int mode);
-
-// Sets the hero's four button latches, so a button still held after a
-// window or a scene does not act in the field.
-void latchHeroButtons();

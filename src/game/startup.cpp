@@ -1,29 +1,31 @@
-#include "frame/startup.h"
+#include "game/startup.h"
 
 #include "enemies/enemies.h"
+#include "field/field.h"
+#include "field/map_entry.h"
+#include "field/reset_world.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/game_folders.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/loop.h"
+#include "frame/scene_links.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
-#include "items/shop.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "kit/kit.h"
 #include "persist/debug_settings.h"
 #include "persist/save_slots.h"
-#include "player/player_state.h"
 #include "screens/ending.h"
 #include "screens/field_menu.h"
 #include "screens/home.h"
+#include "screens/shop.h"
 #include "screens/title.h"
 #include "world/area.h"
-#include "world/field.h"
-#include "world/map_entry.h"
 #include "world/tile_map.h"
-
-GameState game;
 
 namespace {
 
@@ -71,9 +73,32 @@ void startFromDebugSettings() {
     enterMap();
 }
 
+// The field frame, then the scene it may hand over to: the field menu on its
+// button, the shop or the home by the event of an icon.
+void runFieldScene() {
+    fieldFrame();
+    if (input.menu == 1 && game.transitionHold == 0 && player.gameOver == 0) openFieldMenu();
+    if (fieldEventDue()) {
+        if (fieldEvent == fieldEventShop)
+            enterShop();
+        else if (fieldEvent == fieldEventHome)
+            enterHome();
+        else
+            runFieldEvent();
+    }
+    drawDemoCaption();
+}
+
 } // namespace
 
+void connectSceneLinks() {
+    sceneLinks.showTitle = setUpTitle;
+    sceneLinks.enterMap = enterMap;
+    sceneLinks.stepMapVertically = stepMapVertically;
+}
+
 int startGame(const char* baseFolder) {
+    connectSceneLinks();
     game.baseFolder.assign(baseFolder != nullptr ? baseFolder : kit::currentDirectory().c_str());
     game.saveRoot = chooseSaveRoot(game.baseFolder);
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
@@ -110,7 +135,7 @@ void runSceneFrame() {
         titleFrame();
         break;
     case sceneField:
-        fieldFrame();
+        runFieldScene();
         break;
     case sceneFieldMenu:
         fieldMenuFrame();
@@ -164,25 +189,4 @@ int runGame(const char* baseFolder) {
     if (startGame(baseFolder) != 0) return -1;
     runMainLoop();
     return shutDownGame();
-}
-
-void waitNextFrame() {
-    // The clock is 64-bit, so the deadline never wraps; the kit sleeps most
-    // of the wait and spins only the last stretch.
-    kit::waitFrame(game.lastFrameTime + frameMs);
-    game.lastFrameTime = kit::clockMs();
-}
-
-int checkQuit() {
-    if (kit::escapeDown()) {
-        if (game.scene != sceneTitle)
-            setUpTitle();
-        else
-            game.quitRequested = 1;
-    }
-    if (kit::processMessages() == -1) {
-        game.quitRequested = 1;
-        return 1;
-    }
-    return 0;
 }

@@ -1,21 +1,23 @@
 // The new-game state of the hero and the world.
+#include "field/reset_world.h"
+
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
-#include "enemies/platforms.h"
+#include "field/map_entry.h"
+#include "field/platforms.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
-#include "frame/startup.h"
+#include "frame/sound.h"
+#include "hero/field_event.h"
+#include "hero/player_state.h"
 #include "items/pickups.h"
-#include "persist/debug_settings.h"
-#include "persist/world_flags.h"
+#include "player/demo_play.h"
 #include "player/player.h"
 #include "player/player_shots.h"
-#include "player/player_state.h"
 #include "world/area.h"
-#include "world/field.h"
-#include "world/map_entry.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ void resetMap() {
     area.chipFile.assign("");
     area.mapName.assign("");
     forgetEnteredMap();
-    area.bgmFile.assign("");
+    areaMusic.assign("");
     area.backgroundFile.assign("");
     area.spawnBlocked = 1;
     assets.backgroundImage = -1;

@@ -73,3 +73,11 @@ struct FieldIcon {
     int fieldIconGrow; // 0..8
 };
 extern FieldIcon fieldIcon;
+
+// The index in the platform pool of the platform under the hero.
+constexpr int noPlatform = -1;
+extern int ridingPlatform; // or noPlatform
+
+// Sets the hero's four button latches, so a button still held after a
+// window or a scene does not act in the field.
+void latchHeroButtons();

@@ -1,0 +1,4 @@
+// The frame state shared by every scene.
+#include "frame/game_state.h"
+
+GameState game;

@@ -1,3 +1,0 @@
-#include "persist/world_flags.h"
-
-WorldFlags worldFlags{};

@@ -1,5 +1,0 @@
-#include "player/player_state.h"
-
-PlayerState player{};
-PlayerLatches playerLatches{};
-FieldIcon fieldIcon{};

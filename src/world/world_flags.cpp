@@ -1,0 +1,3 @@
+#include "world/world_flags.h"
+
+WorldFlags worldFlags{};
