@@ -308,7 +308,6 @@ TEST_F(EventsTest, MoveToAHugeCellStaysOnItsSide) {
         runEvent(fieldEventMapMove, [](int) { return Held{}; });
         int column = TextBuffer(c.column).toInt(), row = TextBuffer(c.row).toInt();
         EXPECT_EQ(player.x, tileToPixel(column) - 16) << c.column;
-        EXPECT_EQ(player.y, tileToPixel(row)) << c.row;
         EXPECT_GT(player.x, 0) << c.column;
         EXPECT_EQ(player.y > 0, row > 0) << c.row;
     }

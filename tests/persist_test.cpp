@@ -307,7 +307,7 @@ TEST_F(SaveSlotTest, FailedWriteIsReportedAndLeavesNothingBehind) {
 // as SaveData0N.sav.bad (the latest damaged one) and says so.
 TEST_F(SaveSlotTest, SavingOverADamagedSlotKeepsItBesideTheNewOne) {
     playSomeGame();
-    for (const std::string damaged :
+    for (const std::string& damaged :
          {std::string("short and broken"), std::string("a second, later damage")}) {
         writeWholeFile(slotFile("SaveData02.sav"), damaged);
         ::testing::internal::CaptureStderr();

@@ -19,7 +19,6 @@
 #include "kit/kit.h"
 #include "persist/debug_settings.h"
 #include "persist/save_slots.h"
-#include "player/demo_play.h"
 #include "screens/ending.h"
 #include "screens/field_menu.h"
 #include "screens/home.h"
@@ -27,8 +26,6 @@
 #include "screens/title.h"
 #include "world/area.h"
 #include "world/tile_map.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -65,23 +62,15 @@ void fadeOutLogo() {
     captureWholeScreen(assets.screenShot);
 }
 
-// Places the hero given in tiles by the debug settings and enters the map;
-// false when the map cannot be entered.
-bool startFromDebugSettings() {
+// Places the hero given in tiles by the debug settings and enters the map.
+void startFromDebugSettings() {
     player.x *= tileSize;
     player.y *= tileSize;
     player.fineX = player.x;
     player.fineY = player.y;
     player.life = player.shownLife = player.maxLife;
     player.magic = player.maxMagic;
-    TextBuffer mapName = area.mapName;
-    if (enterMap()) return true;
-    std::fprintf(stderr, "porukane: the debug start map %s could not be entered; back to the title\n",
-                 kit::utf8FromSjis(mapName.text()).c_str());
-    // The title takes over with a new game's state and no demo play.
-    resetWorld();
-    demoPlay = 0;
-    return false;
+    enterMap();
 }
 
 // The field frame, then the scene it may hand over to: the field menu on its
@@ -133,7 +122,7 @@ int startGame(const char* baseFolder) {
     game.scene = sceneTitle;
     currentSlot = 0;
     bool debugStart = fileExists(gamePath("\\debug.ini")) && readDebugSettings() == 1;
-    if (debugStart) debugStart = startFromDebugSettings();
+    if (debugStart) startFromDebugSettings();
     kit::waitMs(logoHoldMs);
     fadeOutLogo();
     if (!debugStart) setUpTitle();
