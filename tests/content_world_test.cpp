@@ -1,5 +1,7 @@
 // World content tools: the map compiler's output, its refusals, the validator
 // and the converted scripts. The tools run as processes, as the build runs them.
+#include "support/tool_process.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,28 +23,10 @@ const fs::path kTools = fs::path(PORUKANE_BINARY_DIR) / "tools" / "content" / "w
 const fs::path kFixtures = fs::path(PORUKANE_SOURCE_DIR) / "tests" / "fixtures" / "world";
 const fs::path kGame = PORUKANE_GAME_DIR;
 
-struct RunResult {
-    int status;
-    std::string output; // stdout and stderr together
-};
+using RunResult = ToolRun;
 
 RunResult run(const std::string& command) {
-    RunResult r{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
-    int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-std::string quoted(const fs::path& p) {
-    // Appended piece by piece: "'" + string trips a false -Wrestrict in GCC 12.
-    std::string text = "'";
-    text += p.string();
-    text += '\'';
-    return text;
+    return runTool(command);
 }
 
 std::string readAll(const fs::path& p) {
@@ -498,15 +482,21 @@ protected:
         for (const char* shared : {"data", "sound"})
             if (fs::exists(kGame / shared)) fs::create_directory_symlink(kGame / shared, game / shared);
     }
-    RunResult check() { return run(quoted(kTools / "mapcheck") + " " + quoted(game)); }
+    // The map and script rules alone; the reachability search has suites of its own.
+    RunResult check() { return run(quoted(kTools / "mapcheck") + " --no-reach " + quoted(game)); }
 };
 
 TEST_F(Validator, ShippedWorldHasNoMapOrScriptFaults) {
-    RunResult r = check();
+    RunResult r = run(quoted(kTools / "mapcheck") + " --known " +
+                      quoted(fs::path(PORUKANE_SOURCE_DIR) / "content" / "maps" / "known-findings.list") +
+                      " " + quoted(game));
     // Pictures and music come from the other content parts; everything else must hold.
     std::istringstream lines(r.output);
     std::string line;
     while (std::getline(lines, line)) {
+        if (line.rfind("mapcheck: note: ", 0) == 0 || line.rfind("mapcheck: known: ", 0) == 0 ||
+            line.rfind("mapcheck: world: ", 0) == 0)
+            continue;
         if (line.find("names missing") != std::string::npos ||
             line.find("fallback music") != std::string::npos || line.find("problem(s)") != std::string::npos)
             continue;

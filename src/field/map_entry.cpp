@@ -218,14 +218,6 @@ void replayBeatenBosses() {
     for (int boss = 0; boss < bossCount; ++boss) bossEvent(boss);
 }
 
-void applySurfaceRule() {
-    if (compare(area.areaName, surfaceAreaName) != 0 || area.mapNumber != surfaceMapNumber ||
-        worldFlags.bossDefeated[surfaceBoss] == 0)
-        return;
-    int column = surfaceOpeningColumn;
-    for (int tile : surfaceOpeningTiles) map.tiles[column++][surfaceOpeningRow] = tile;
-}
-
 TextBuffer neighbourMapName() {
     int number = area.mapName.right(mapNumberDigits).toInt();
     number += player.y < leaveTopY ? -1 : 1;
@@ -233,6 +225,8 @@ TextBuffer neighbourMapName() {
     if (number < 10) name.append("0");
     return name + TextBuffer().fromInt(number);
 }
+
+} // namespace
 
 void placeHeroAtEdge(bool leftThroughTop) {
     if (leftThroughTop) {
@@ -246,7 +240,13 @@ void placeHeroAtEdge(bool leftThroughTop) {
     player.fineY = player.y;
 }
 
-} // namespace
+void applySurfaceRule() {
+    if (compare(area.areaName, surfaceAreaName) != 0 || area.mapNumber != surfaceMapNumber ||
+        worldFlags.bossDefeated[surfaceBoss] == 0)
+        return;
+    int column = surfaceOpeningColumn;
+    for (int tile : surfaceOpeningTiles) map.tiles[column++][surfaceOpeningRow] = tile;
+}
 
 void forgetEnteredMap() {
     loadedMapName.assign("");

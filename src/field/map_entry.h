@@ -15,5 +15,13 @@ bool enterMap();
 // removed. Nothing happens when the file is missing.
 void stepMapVertically(int reload);
 
+// Puts the hero at the edge of the map just entered: rising in at the bottom
+// when he left the last map through the top, else falling in at the top.
+void placeHeroAtEdge(bool leftThroughTop);
+
+// On the surface, once the first boss is beaten, the way down opens in the
+// bottom row. Map entry calls it; the world tools ask it which cells change.
+void applySurfaceRule();
+
 // The new-game state has no map: a failed entry then leaves mapName empty.
 void forgetEnteredMap();

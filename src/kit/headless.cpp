@@ -6,7 +6,9 @@
 #include "kit/screen.h"
 #include "kit/system.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -77,6 +79,19 @@ std::vector<std::string> takeStartedSounds() {
     std::vector<std::string> started;
     started.swap(state().startedSounds);
     return started;
+}
+
+std::string playingMusic() {
+    return detail::playingMusicFile();
+}
+
+int forkGame() {
+    // The audio thread does not live on in the copy: holding its lock while
+    // forking leaves the copy a lock that nobody else holds.
+    SDL_LockAudio();
+    pid_t pid = fork();
+    SDL_UnlockAudio();
+    return static_cast<int>(pid);
 }
 
 } // namespace headless

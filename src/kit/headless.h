@@ -35,4 +35,13 @@ bool saveShownPicture(const std::string& nativePngPath);
 // call, in order of playing.
 std::vector<std::string> takeStartedSounds();
 
+// File name (without folder) of the music playing now; empty when none plays.
+std::string playingMusic();
+
+// Splits the running game in two (fork): the copy goes on from this very
+// frame with the same state, which makes trying inputs cheap for a route
+// search. Returns 0 in the copy, the copy's process id in the original, -1
+// when it fails.
+int forkGame();
+
 } // namespace kit::headless

@@ -73,6 +73,8 @@ bool soundStart(bool headless);
 void soundShutdown();
 // Frees the sounds played through playSoundFile that have finished.
 void soundCollectFinished();
+// File name (without folder) of the music playing now; empty when none plays.
+std::string playingMusicFile();
 // Finds the Japanese font; false (with the reason on stderr) when none exists.
 bool textStart();
 void textShutdown();

@@ -347,5 +347,11 @@ void soundCollectFinished() {
     }
 }
 
+std::string playingMusicFile() {
+    Sound* music = soundFor(mixer.musicHandle);
+    if (music == nullptr || !musicPlaying(mixer.musicHandle)) return "";
+    return music->fileName;
+}
+
 } // namespace detail
 } // namespace kit

@@ -1,5 +1,7 @@
 #include "support/map_fixture.h"
 
+#include "mapdata.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,15 +15,6 @@ namespace {
 
 constexpr int rows = 15;
 constexpr int attributeCount = 256;
-
-void appendObjects(std::vector<uint8_t>& bytes, const std::vector<MapObject>& objects) {
-    appendInt(bytes, int32_t(objects.size()));
-    for (const MapObject& object : objects) {
-        appendInt(bytes, object.column);
-        appendInt(bytes, object.row);
-        appendInt(bytes, object.kind);
-    }
-}
 
 } // namespace
 
@@ -48,31 +41,32 @@ int tileAt(const MapSpec& spec, int column, int row) {
     return 0; // '.', ' ' and unknown characters are empty cells
 }
 
+// The tools' map writer makes the bytes, so fixtures and the compiler share one
+// writer of the format.
 std::vector<uint8_t> encodeMap(const MapSpec& spec) {
-    std::vector<uint8_t> bytes;
-    appendInt(bytes, spec.format);
-    appendText(bytes, spec.chipFile);
-    appendText(bytes, spec.backgroundFile);
-    appendText(bytes, spec.bgmFile);
-    appendText(bytes, spec.itemBoxChipFile);
-    appendInt(bytes, spec.width);
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < spec.width; ++column) appendInt(bytes, tileAt(spec, column, row));
-    for (int tile = 0; tile < attributeCount; ++tile) {
-        auto found = spec.attributes.find(tile);
-        appendInt(bytes, found == spec.attributes.end() ? 0 : found->second);
-    }
-    appendObjects(bytes, spec.enemies);
-    int spawnSlots = spec.format == 0 ? 4 : 6;
-    for (int i = 0; i < spawnSlots; ++i) appendInt(bytes, spec.spawnSlots[i]);
-    appendObjects(bytes, spec.boxes);
-    for (const SwitchPlace& place : spec.switches) {
-        appendInt(bytes, place.present);
-        appendInt(bytes, place.column);
-        appendInt(bytes, place.row);
-    }
-    appendObjects(bytes, spec.platforms);
-    return bytes;
+    world::MapData map;
+    map.format = spec.format;
+    map.chipFile = spec.chipFile;
+    map.backgroundFile = spec.backgroundFile;
+    map.musicFile = spec.bgmFile;
+    map.itemBoxFile = spec.itemBoxChipFile;
+    map.width = spec.width;
+    for (int row = 0; row < rows && spec.width > 0; ++row)
+        for (int column = 0; column < spec.width; ++column) map.tiles.push_back(tileAt(spec, column, row));
+    for (const auto& [tile, attribute] : spec.attributes)
+        if (tile >= 0 && tile < attributeCount) map.attr[tile] = attribute;
+    auto placements = [](const std::vector<MapObject>& objects) {
+        std::vector<world::Placement> out;
+        for (const MapObject& o : objects) out.push_back({o.column, o.row, o.kind});
+        return out;
+    };
+    map.enemies = placements(spec.enemies);
+    map.boxes = placements(spec.boxes);
+    map.platforms = placements(spec.platforms);
+    for (size_t i = 0; i < spec.spawnSlots.size(); ++i) map.spawn[i] = spec.spawnSlots[i];
+    for (size_t i = 0; i < spec.switches.size(); ++i)
+        map.switches[i] = {spec.switches[i].present, spec.switches[i].column, spec.switches[i].row};
+    return world::encodeMap(map);
 }
 
 std::string writeMapBytes(const std::string& gameDir, const std::string& name,

@@ -1,6 +1,7 @@
 // porukane-headless: the real game with no window and no sound output, a
 // virtual clock and scripted input; writes screenshots, a per-frame trace and
 // the final state.
+#include "route_check.h"
 #include "runner_options.h"
 
 #include "enemies/enemies.h"
@@ -12,6 +13,7 @@
 #include "persist/save_slots.h"
 #include "world/area.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +24,12 @@ namespace {
 
 constexpr int badUsage = 2;
 constexpr int startFailed = 1;
+constexpr int checkpointsFailed = 3;
 
-const char* const usage = "usage: porukane-headless --dir GAMEFOLDER [--frames N] [--input FILE] [--seed S]\n"
-                          "                         [--shot N:FILE.png]... [--trace FILE] [--state]\n"
-                          "without --frames the game runs until it quits\n";
+const char* const usage =
+    "usage: porukane-headless --dir GAMEFOLDER [--frames N] [--input FILE] [--seed S]\n"
+    "                         [--shot N:FILE.png]... [--trace FILE] [--state] [--check FILE]\n"
+    "without --frames the game runs until it quits\n";
 
 struct Runner {
     RunnerOptions options;
@@ -33,6 +37,7 @@ struct Runner {
     int finishedFrame = 0; // last frame whose outputs were written
     bool limitReached = false;
     bool statePrinted = false;
+    int checkpointFailures = 0;
     std::FILE* trace = nullptr;
 };
 
@@ -62,8 +67,9 @@ std::string jsonText(const std::string& text) {
 }
 
 void writeTraceHeader() {
-    std::fputs("frame\tscene\tmap\tx\ty\tvx\tvy\tairborne\tlife\tmagic\tcoins\tkeys\tenemies\tsounds\n",
-               runner.trace);
+    std::fputs(
+        "frame\tscene\tmap\tx\ty\tvx\tvy\tairborne\tlife\tmagic\tcoins\tkeys\tenemies\tsounds\tmusic\n",
+        runner.trace);
 }
 
 void writeTraceLine(int frame) {
@@ -71,10 +77,72 @@ void writeTraceLine(int frame) {
     for (const std::string& name : kit::headless::takeStartedSounds())
         sounds += (sounds.empty() ? "" : ",") + name;
     if (!runner.trace) return;
-    std::fprintf(runner.trace, "%d\t%d\t%s\t%d\t%d\t%.3f\t%.3f\t%d\t%d\t%.2f\t%d\t%d\t%d\t%s\n", frame,
+    std::string music = kit::headless::playingMusic();
+    std::fprintf(runner.trace, "%d\t%d\t%s\t%d\t%d\t%.3f\t%.3f\t%d\t%d\t%.2f\t%d\t%d\t%d\t%s\t%s\n", frame,
                  game.scene, area.mapName.empty() ? "-" : utf8(area.mapName).c_str(), player.x, player.y,
                  player.vx, player.vy, player.airborne, player.life, player.magic, player.coins, player.keys,
-                 enemyCount, sounds.empty() ? "-" : sounds.c_str());
+                 enemyCount, sounds.empty() ? "-" : sounds.c_str(), music.empty() ? "-" : music.c_str());
+}
+
+std::vector<int> ownedItems() {
+    std::vector<int> items;
+    for (int i = 0; i < ownedItemCount; ++i)
+        if (player.ownedItem[i] != 0) items.push_back(i);
+    return items;
+}
+
+std::vector<int> beatenBosses() {
+    std::vector<int> bosses;
+    for (int i = 0; i < bossCount; ++i)
+        if (worldFlags.bossDefeated[i] != 0) bosses.push_back(i);
+    return bosses;
+}
+
+std::string jsonList(const std::vector<int>& values) {
+    std::string text = "[";
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + std::to_string(values[i]);
+    return text + "]";
+}
+
+RouteSnapshot takeSnapshot() {
+    RouteSnapshot snapshot;
+    snapshot.scene = game.scene;
+    snapshot.map = utf8(area.mapName);
+    snapshot.x = player.x;
+    snapshot.y = player.y;
+    snapshot.life = player.life;
+    snapshot.coins = player.coins;
+    snapshot.keys = player.keys;
+    snapshot.items = ownedItems();
+    snapshot.shotLevels.assign(player.shotLevel, player.shotLevel + shotKindCount);
+    snapshot.bosses = beatenBosses();
+    snapshot.music = kit::headless::playingMusic();
+    return snapshot;
+}
+
+void reportCheckpoint(const Checkpoint& checkpoint, const std::vector<std::string>& failures) {
+    std::fprintf(stderr, "checkpoint %s (frame %d): %s\n", checkpoint.name.c_str(), checkpoint.frame,
+                 failures.empty() ? "ok" : "FAILED");
+    for (const std::string& failure : failures) std::fprintf(stderr, "    %s\n", failure.c_str());
+    if (!failures.empty()) ++runner.checkpointFailures;
+}
+
+void checkFrame(int frame) {
+    for (const Checkpoint& checkpoint : runner.options.checkpoints)
+        if (checkpoint.frame == frame)
+            reportCheckpoint(checkpoint, checkCheckpoint(checkpoint, takeSnapshot()));
+}
+
+// Checkpoints after the last frame the game ran are failures too.
+void reportUnreachedCheckpoints() {
+    for (const Checkpoint& checkpoint : runner.options.checkpoints)
+        if (checkpoint.frame > runner.finishedFrame)
+            reportCheckpoint(checkpoint, {"not reached: the run ended after frame " +
+                                          std::to_string(runner.finishedFrame)});
+}
+
+int exitStatus() {
+    return runner.checkpointFailures > 0 ? checkpointsFailed : 0;
 }
 
 void writeShots(int frame) {
@@ -90,6 +158,7 @@ void writeShots(int frame) {
 void finishFrame(int frame) {
     writeShots(frame);
     writeTraceLine(frame);
+    checkFrame(frame);
     runner.finishedFrame = frame;
 }
 
@@ -99,12 +168,15 @@ void printState(bool quit) {
     std::printf(
         "{\"frame\": %d, \"scene\": %d, \"quit\": %s, \"map\": %s, \"areaName\": %s, \"mapWidth\": %d, "
         "\"player\": {\"x\": %d, \"y\": %d, \"life\": %d, \"maxLife\": %d, \"magic\": %.2f, "
-        "\"maxMagic\": %d, \"coins\": %d, \"keys\": %d, \"shotKind\": %d, \"gameOver\": %d}, "
-        "\"enemyCount\": %d, \"currentSlot\": %d}\n",
+        "\"maxMagic\": %d, \"coins\": %d, \"keys\": %d, \"shotKind\": %d, \"gameOver\": %d, "
+        "\"shotLevels\": %s, \"items\": %s}, \"enemyCount\": %d, \"currentSlot\": %d, \"music\": %s, "
+        "\"bossesDefeated\": %s}\n",
         runner.finishedFrame, game.scene, quit ? "true" : "false", jsonText(utf8(area.mapName)).c_str(),
         jsonText(utf8(area.areaName)).c_str(), map.width, player.x, player.y, player.life, player.maxLife,
         player.magic, player.maxMagic, player.coins, player.keys, player.shotKind, player.gameOver,
-        enemyCount, currentSlot);
+        jsonList(std::vector<int>(player.shotLevel, player.shotLevel + shotKindCount)).c_str(),
+        jsonList(ownedItems()).c_str(), enemyCount, currentSlot,
+        jsonText(kit::headless::playingMusic()).c_str(), jsonList(beatenBosses()).c_str());
     std::fflush(stdout);
 }
 
@@ -122,8 +194,9 @@ void onFrameWait() {
         // The game ran on after the close request (a loop of its own that
         // does not check for it): everything is written, so stop here.
         closeTrace();
+        reportUnreachedCheckpoints();
         std::fflush(stdout);
-        std::_Exit(0);
+        std::_Exit(exitStatus());
     }
     if (frame > 1) finishFrame(frame - 1);
     if (limit > 0 && frame - 1 >= limit) {
@@ -189,6 +262,7 @@ int main(int argc, char** argv) {
         printState(true);
     }
     closeTrace();
+    reportUnreachedCheckpoints();
     shutDownGame();
-    return 0;
+    return exitStatus();
 }

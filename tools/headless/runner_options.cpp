@@ -110,7 +110,7 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool takesValue = arg == "--dir" || arg == "--frames" || arg == "--input" || arg == "--seed" ||
-                          arg == "--shot" || arg == "--trace";
+                          arg == "--shot" || arg == "--trace" || arg == "--check";
         if (arg == "--state") {
             options.printState = true;
             continue;
@@ -156,6 +156,13 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
                 return false;
             }
             if (!parseInputScript(text, options.script, error)) return false;
+        } else if (arg == "--check") {
+            std::string text;
+            if (!readWholeFile(value, text)) {
+                error = "cannot read the checkpoint file '" + value + "'";
+                return false;
+            }
+            if (!parseCheckpoints(text, options.checkpoints, error)) return false;
         }
     }
     if (options.gameFolder.empty()) {

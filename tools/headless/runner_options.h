@@ -1,6 +1,8 @@
 // The command line and the input script of porukane-headless.
 #pragma once
 
+#include "route_check.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ struct RunnerOptions {
     std::vector<ShotRequest> shots;
     std::string traceFile; // absolute; empty = no trace
     bool printState = false;
+    std::vector<Checkpoint> checkpoints; // --check
 };
 
 // Parses the command line (and reads the input script). On a mistake

@@ -380,7 +380,10 @@ struct Variant {
 
 } // namespace
 
-void writeEnemyPictures(Output& out) {
+namespace {
+
+// The slime dungeon's slimes and the main dungeon's bees.
+void writeSlimesAndBees(Output& out) {
     const std::pair<const char*, const char*> slimes[] = {
         {"enemy_スライム_青.png", "blue"},       {"enemy_スライム_緑.png", "grass"},
         {"enemy_スライム_赤.png", "red"},        {"enemy_スライム_金.png", "gold"},
@@ -401,7 +404,10 @@ void writeEnemyPictures(Output& out) {
         Tint t = tintOf(pal(colour));
         out.png(file, sheetOf(2, 16, 16, [&](Canvas& c, int f) { drawBee(c, f, t); }));
     }
+}
 
+// Cat bat and rats.
+void writeCaveBeasts(Output& out) {
     Tint catBat = tintOf(pal("brown"));
     out.png("enemy_キャットバット_茶.png",
             sheetOf(5, 32, 32, [&](Canvas& c, int f) { drawCatBat(c, f, catBat); }));
@@ -412,7 +418,10 @@ void writeEnemyPictures(Output& out) {
         Tint t = tintOf(pal(colour));
         out.png(file, sheetOf(5, 32, 32, [&](Canvas& c, int f) { drawRat(c, f, t); }));
     }
+}
 
+// The witch, her warp, the wisps and their lord, bats and snakes.
+void writeWitchesAndWisps(Output& out) {
     out.png("enemy_ウィッチ_白.png", sheetOf(5, 32, 32, [](Canvas& c, int f) { drawWitch(c, f); }));
     out.png("enemy_ウィッチワープ_白.png", sheetOf(4, 32, 32, [](Canvas& c, int f) { drawWitchWarp(c, f); }));
 
@@ -441,7 +450,10 @@ void writeEnemyPictures(Output& out) {
         Tint t = tintOf(pal(colour));
         out.png(file, sheetOf(3, 32, 32, [&](Canvas& c, int f) { drawSnake(c, f, t); }));
     }
+}
 
+// Skeletons, monoliths and fireballs.
+void writeGuardians(Output& out) {
     const std::tuple<const char*, const char*, const char*> skeletons[] = {
         {"enemy_スケルトン_白.png", "bone", "red_light"},
         {"enemy_スケルトン_青.png", "blue_light", "cyan"},
@@ -469,7 +481,10 @@ void writeEnemyPictures(Output& out) {
         Rgba coreColour = pal(core);
         out.png(file, sheetOf(4, 16, 16, [&](Canvas& c, int f) { drawFireball(c, f, t, coreColour); }));
     }
+}
 
+// Mushrooms, the invisible one and its shower, the dragon head and the needle trap.
+void writeDeepDwellers(Output& out) {
     const std::pair<const char*, const char*> mushrooms[] = {
         {"enemy_きのこ_茶.png", "brown"}, {"enemy_きのこ_青.png", "blue"}, {"enemy_きのこ_緑.png", "grass"}};
     for (auto [file, colour] : mushrooms) {
@@ -487,6 +502,16 @@ void writeEnemyPictures(Output& out) {
     Canvas trap(16, 16);
     drawNeedleTrap(trap);
     out.png("enemy_ニードルトラップ.png", finishSprite(trap));
+}
+
+} // namespace
+
+void writeEnemyPictures(Output& out) {
+    writeSlimesAndBees(out);
+    writeCaveBeasts(out);
+    writeWitchesAndWisps(out);
+    writeGuardians(out);
+    writeDeepDwellers(out);
 }
 
 } // namespace art

@@ -4,24 +4,19 @@
 // output is the same on every run.
 //
 // Every chip sheet shares one layout, so a tile number means the same kind of
-// thing in every area (see content/maps/common.inc for the attributes):
-//   0 empty            1 magic block        2 moving platform   3 blinking platform
-//   4 message icon     5 shop icon          6 recovery stand    7 return stand
-//   8 move icon        9 home icon         10 stopper post     11-15 small decorations
-//  16 shaft left      17 shaft             18 shaft right      19-31 background decorations
-//  32 floor, left end 33 floor             34 floor, right end 35 floor, both ends
-//  36-37 earth        38-39 brick          40-42 one-way floor 43 breakable block
-//  44 spikes          45 ceiling spikes    46 portal top       47 pillar
-//  48 earth, lower edge  49 earth, left edge  50 earth, right edge  52 metal block  53 crate
-//  62 portal bottom   64 earth, left edge  65 sealed wall      66 iron bars        67 earth, right edge
-//  79 door top        95 door bottom       106/107/111 shop, inn, notice doors (tops)
-//  122/123/127 their bottoms
+// thing in every area: content/maps/chips.layout names each tile's picture,
+// attribute and legend character, and the shared legend (common.inc) is
+// checked against it here, so the two cannot drift apart.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -417,74 +412,192 @@ void paintPortal(Cell c, const Theme& t, bool top) {
     c.outline();
 }
 
-void paintSheet(const Theme& t, Image& sheet) {
-    auto cell = [&](int n) { return Cell{sheet, (n % kSheetChips) * kChip, (n / kSheetChips) * kChip}; };
-    paintMagicBlock(cell(1));
-    paintPlatform(cell(2), t, false);
-    paintPlatform(cell(3), t, true);
-    paintMessageIcon(cell(4));
-    paintShopIcon(cell(5));
-    paintRecoveryStand(cell(6));
-    paintReturnStand(cell(7));
-    paintMoveIcon(cell(8));
-    paintHomeIcon(cell(9));
-    paintStopper(cell(10), t);
-    for (int k = 0; k < 5; ++k) paintDecoration(cell(11 + k), t, k);
-    paintShaft(cell(16), t, -1);
-    paintShaft(cell(17), t, 0);
-    paintShaft(cell(18), t, 1);
-    for (int k = 0; k < 13; ++k) paintBackDecoration(cell(19 + k), t, k);
-    paintFloor(cell(32), t, true, false);
-    paintFloor(cell(33), t, false, false);
-    paintFloor(cell(34), t, false, true);
-    paintFloor(cell(35), t, true, true);
-    paintEarth(cell(36), t, 3);
-    paintEarth(cell(37), t, 4);
-    paintBrick(cell(38), t, 1.0);
-    paintBrick(cell(39), t, 0.75);
-    paintOneWay(cell(40), t, true, false);
-    paintOneWay(cell(41), t, false, false);
-    paintOneWay(cell(42), t, false, true);
-    paintBreakable(cell(43), t);
-    paintSpikes(cell(44), true);
-    paintSpikes(cell(45), false);
-    paintPortal(cell(46), t, true);
-    paintBrick(cell(47), t, 1.15);
-    paintEdgedEarth(cell(48), t, false, false, true);
-    paintEdgedEarth(cell(49), t, true, false, false);
-    paintEdgedEarth(cell(50), t, false, true, false);
-    paintBrick(cell(52), t, 1.3);
-    {
-        Cell crate = cell(53);
-        crate.rect(0, 0, kChip, kChip, 0xa06a30);
-        crate.rect(2, 2, 28, 28, 0xc08848);
-        for (int k = 0; k < 28; ++k) crate.rect(2 + k, 2 + k, 2, 1, 0xa06a30);
-        crate.rect(0, 0, kChip, 1, kOutline);
-        crate.rect(0, 31, kChip, 1, kOutline);
+void paintCrate(Cell crate) {
+    crate.rect(0, 0, kChip, kChip, 0xa06a30);
+    crate.rect(2, 2, 28, 28, 0xc08848);
+    for (int k = 0; k < 28; ++k) crate.rect(2 + k, 2 + k, 2, 1, 0xa06a30);
+    crate.rect(0, 0, kChip, 1, kOutline);
+    crate.rect(0, 31, kChip, 1, kOutline);
+}
+
+// The wall a boss's defeat removes.
+void paintSealedWall(Cell sealed, const Theme& t) {
+    paintBrick(sealed, t, 0.6);
+    sealed.disc(16, 16, 7, shade(t.accent, 0.8));
+    sealed.disc(16, 16, 4, kOutline);
+}
+
+void paintBars(Cell bars) {
+    bars.rect(0, 0, kChip, kChip, kKey);
+    for (int x = 3; x < kChip; x += 8) bars.rect(x, 0, 3, kChip, 0x7a808a);
+    bars.outline();
+}
+
+using Painter = void (*)(Cell, const Theme&);
+
+// The painter of each picture name the chip layout may use.
+struct NamedPainter {
+    const char* picture;
+    Painter paint;
+};
+
+// clang-format off
+const NamedPainter kPainters[] = {
+    {"empty", [](Cell, const Theme&) {}},
+    {"magic-block", [](Cell c, const Theme&) { paintMagicBlock(c); }},
+    {"moving-platform", [](Cell c, const Theme& t) { paintPlatform(c, t, false); }},
+    {"blinking-platform", [](Cell c, const Theme& t) { paintPlatform(c, t, true); }},
+    {"message-icon", [](Cell c, const Theme&) { paintMessageIcon(c); }},
+    {"shop-icon", [](Cell c, const Theme&) { paintShopIcon(c); }},
+    {"recovery-stand", [](Cell c, const Theme&) { paintRecoveryStand(c); }},
+    {"return-stand", [](Cell c, const Theme&) { paintReturnStand(c); }},
+    {"move-icon", [](Cell c, const Theme&) { paintMoveIcon(c); }},
+    {"home-icon", [](Cell c, const Theme&) { paintHomeIcon(c); }},
+    {"stopper", [](Cell c, const Theme& t) { paintStopper(c, t); }},
+    {"tuft", [](Cell c, const Theme& t) { paintDecoration(c, t, 0); }},
+    {"flower", [](Cell c, const Theme& t) { paintDecoration(c, t, 1); }},
+    {"torch", [](Cell c, const Theme& t) { paintDecoration(c, t, 2); }},
+    {"crystal", [](Cell c, const Theme& t) { paintDecoration(c, t, 3); }},
+    {"arrow-sign", [](Cell c, const Theme& t) { paintDecoration(c, t, 4); }},
+    {"shaft-left", [](Cell c, const Theme& t) { paintShaft(c, t, -1); }},
+    {"shaft", [](Cell c, const Theme& t) { paintShaft(c, t, 0); }},
+    {"shaft-right", [](Cell c, const Theme& t) { paintShaft(c, t, 1); }},
+    {"bush", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 0); }},
+    {"rock", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 1); }},
+    {"fence", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 2); }},
+    {"window", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 3); }},
+    {"chain", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 4); }},
+    {"stalactite", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 5); }},
+    {"back-decoration-6", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 6); }},
+    {"back-decoration-7", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 7); }},
+    {"back-decoration-8", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 8); }},
+    {"back-decoration-9", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 9); }},
+    {"back-decoration-10", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 10); }},
+    {"back-decoration-11", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 11); }},
+    {"back-decoration-12", [](Cell c, const Theme& t) { paintBackDecoration(c, t, 12); }},
+    {"floor-left-end", [](Cell c, const Theme& t) { paintFloor(c, t, true, false); }},
+    {"floor", [](Cell c, const Theme& t) { paintFloor(c, t, false, false); }},
+    {"floor-right-end", [](Cell c, const Theme& t) { paintFloor(c, t, false, true); }},
+    {"floor-both-ends", [](Cell c, const Theme& t) { paintFloor(c, t, true, true); }},
+    {"earth", [](Cell c, const Theme& t) { paintEarth(c, t, 3); }},
+    {"earth-dark", [](Cell c, const Theme& t) { paintEarth(c, t, 4); }},
+    {"brick", [](Cell c, const Theme& t) { paintBrick(c, t, 1.0); }},
+    {"brick-dark", [](Cell c, const Theme& t) { paintBrick(c, t, 0.75); }},
+    {"one-way-left-end", [](Cell c, const Theme& t) { paintOneWay(c, t, true, false); }},
+    {"one-way", [](Cell c, const Theme& t) { paintOneWay(c, t, false, false); }},
+    {"one-way-right-end", [](Cell c, const Theme& t) { paintOneWay(c, t, false, true); }},
+    {"breakable-block", [](Cell c, const Theme& t) { paintBreakable(c, t); }},
+    {"spikes", [](Cell c, const Theme&) { paintSpikes(c, true); }},
+    {"ceiling-spikes", [](Cell c, const Theme&) { paintSpikes(c, false); }},
+    {"portal-top", [](Cell c, const Theme& t) { paintPortal(c, t, true); }},
+    {"portal-bottom", [](Cell c, const Theme& t) { paintPortal(c, t, false); }},
+    {"pillar", [](Cell c, const Theme& t) { paintBrick(c, t, 1.15); }},
+    {"earth-lower-edge", [](Cell c, const Theme& t) { paintEdgedEarth(c, t, false, false, true); }},
+    {"earth-left-edge", [](Cell c, const Theme& t) { paintEdgedEarth(c, t, true, false, false); }},
+    {"earth-right-edge", [](Cell c, const Theme& t) { paintEdgedEarth(c, t, false, true, false); }},
+    {"metal-block", [](Cell c, const Theme& t) { paintBrick(c, t, 1.3); }},
+    {"crate", [](Cell c, const Theme&) { paintCrate(c); }},
+    {"sealed-wall", [](Cell c, const Theme& t) { paintSealedWall(c, t); }},
+    {"iron-bars", [](Cell c, const Theme&) { paintBars(c); }},
+    {"door-top", [](Cell c, const Theme& t) { paintDoor(c, t, true, 0x40d060); }},
+    {"door-bottom", [](Cell c, const Theme& t) { paintDoor(c, t, false, 0); }},
+    {"shop-door-top", [](Cell c, const Theme& t) { paintDoor(c, t, true, 0xffd040); }},
+    {"inn-door-top", [](Cell c, const Theme& t) { paintDoor(c, t, true, 0xff5080); }},
+    {"notice-door-top", [](Cell c, const Theme& t) { paintDoor(c, t, true, 0x60a0ff); }},
+};
+// clang-format on
+
+// One line of the chip layout (content/maps/chips.layout).
+struct LayoutTile {
+    int tile = 0;
+    int attribute = 0;
+    char legend = '~'; // '~': none
+    std::string picture;
+    int line = 0;
+};
+
+Painter painterFor(const std::string& picture) {
+    for (const NamedPainter& p : kPainters)
+        if (picture == p.picture) return p.paint;
+    return nullptr;
+}
+
+// Reads the layout; false, with the file and line, for a line it cannot use.
+bool readLayout(const std::string& path, std::vector<LayoutTile>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "gen_world_art: %s: cannot open\n", path.c_str());
+        return false;
     }
-    paintPortal(cell(62), t, false);
-    paintEdgedEarth(cell(64), t, true, false, false);
-    {
-        Cell sealed = cell(65); // the wall a boss's defeat removes
-        paintBrick(sealed, t, 0.6);
-        sealed.disc(16, 16, 7, shade(t.accent, 0.8));
-        sealed.disc(16, 16, 4, kOutline);
+    int number = 0;
+    for (std::string text; std::getline(in, text);) {
+        ++number;
+        std::istringstream words(text);
+        LayoutTile t;
+        std::string legend;
+        if (!(words >> t.tile)) {
+            if (text.find_first_not_of(" \t\r") == std::string::npos ||
+                text[text.find_first_not_of(" \t")] == '#')
+                continue;
+        }
+        if (!(words >> t.attribute >> legend >> t.picture) || legend.size() != 1 || t.tile < 0 ||
+            t.tile >= kSheetChips * kSheetChips || !painterFor(t.picture)) {
+            std::fprintf(
+                stderr,
+                "gen_world_art: %s:%d: needs \"tile attribute legend picture\" with a known picture\n",
+                path.c_str(), number);
+            return false;
+        }
+        t.legend = legend[0];
+        t.line = number;
+        out.push_back(t);
     }
-    {
-        Cell bars = cell(66);
-        bars.rect(0, 0, kChip, kChip, kKey);
-        for (int x = 3; x < kChip; x += 8) bars.rect(x, 0, 3, kChip, 0x7a808a);
-        bars.outline();
+    return true;
+}
+
+// The shared legend (common.inc) must name each tile as the layout does.
+bool checkLegend(const std::string& layoutPath, const std::vector<LayoutTile>& layout,
+                 const std::string& incPath) {
+    std::ifstream in(incPath);
+    if (!in) {
+        std::fprintf(stderr, "gen_world_art: %s: cannot open\n", incPath.c_str());
+        return false;
     }
-    paintEdgedEarth(cell(67), t, false, true, false);
-    paintDoor(cell(79), t, true, 0x40d060);
-    paintDoor(cell(95), t, false, 0);
-    paintDoor(cell(106), t, true, 0xffd040);
-    paintDoor(cell(107), t, true, 0xff5080);
-    paintDoor(cell(111), t, true, 0x60a0ff);
-    paintDoor(cell(122), t, false, 0);
-    paintDoor(cell(123), t, false, 0);
-    paintDoor(cell(127), t, false, 0);
+    std::map<char, int> legend;
+    std::vector<int> attr(kSheetChips * kSheetChips, 0);
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream words(text);
+        std::string key, a, eq;
+        int value = 0;
+        words >> key;
+        if (key == "legend" && words >> a >> value && a.size() == 1) legend[a[0]] = value;
+        if (key == "attr" && words >> a >> eq >> value) {
+            int from = std::atoi(a.c_str()), to = from;
+            if (size_t dash = a.find('-', 1); dash != std::string::npos) to = std::atoi(a.c_str() + dash + 1);
+            for (int t = std::max(from, 0); t <= to && t < static_cast<int>(attr.size()); ++t)
+                attr[t] = value;
+        }
+    }
+    bool ok = true;
+    for (const LayoutTile& t : layout) {
+        if (attr[t.tile] != t.attribute) {
+            std::fprintf(stderr, "gen_world_art: %s:%d: tile %d has attribute %d, but %s gives %d\n",
+                         layoutPath.c_str(), t.line, t.tile, t.attribute, incPath.c_str(), attr[t.tile]);
+            ok = false;
+        }
+        if (t.legend != '~' && (!legend.count(t.legend) || legend[t.legend] != t.tile)) {
+            std::fprintf(stderr, "gen_world_art: %s:%d: %s does not name tile %d with '%c'\n",
+                         layoutPath.c_str(), t.line, incPath.c_str(), t.tile, t.legend);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void paintSheet(const Theme& theme, const std::vector<LayoutTile>& layout, Image& sheet) {
+    for (const LayoutTile& t : layout)
+        painterFor(t.picture)(Cell{sheet, (t.tile % kSheetChips) * kChip, (t.tile / kSheetChips) * kChip},
+                              theme);
 }
 
 // ---- backgrounds -------------------------------------------------------------
@@ -681,15 +794,17 @@ bool save(const Image& img, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_world_art DATADIR\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: gen_world_art DATADIR CHIPS.layout COMMON.inc\n");
         return 2;
     }
     std::string dir = argv[1];
+    std::vector<LayoutTile> layout;
+    if (!readLayout(argv[2], layout) || !checkLegend(argv[2], layout, argv[3])) return 1;
     bool ok = true;
     for (const Theme& t : kThemes) {
         Image sheet(kChip * kSheetChips, kChip * kSheetChips, kKey);
-        paintSheet(t, sheet);
+        paintSheet(t, layout, sheet);
         ok = save(sheet, dir + "/map_chip_" + t.name + ".png") && ok;
         Image bg(kBgW, kBgH, 0);
         paintBackground(t, bg);

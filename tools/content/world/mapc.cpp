@@ -1,7 +1,8 @@
-// mapc: compiles map sources (content/maps/<Name>.txt) into the game's binary
-// map files (<outdir>/<Name>.map). Refuses, with file and line, anything the
-// game's reader cannot take.
+// mapc: compiles map sources (content/maps/<Name>.txt, or maps saved by Tiled
+// as <Name>.tmx) into the game's binary map files (<outdir>/<Name>.map). Refuses, with file and line,
+// anything the game's reader cannot take.
 #include "mapdata.h"
+#include "tiled.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,9 @@ std::string mapNameOf(const std::string& sourcePath) {
 
 bool compileOne(const std::string& source, const std::string& outDir) {
     world::MapError error;
-    std::optional<world::MapData> map = world::parseMapSource(source, error);
+    bool tiled = source.size() > 4 && source.compare(source.size() - 4, 4, ".tmx") == 0;
+    std::optional<world::MapData> map =
+        tiled ? world::readTiledMap(source, error) : world::parseMapSource(source, error);
     if (!map) {
         std::fprintf(stderr, "mapc: %s\n", error.message.c_str());
         return false;
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
         ++argv;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: mapc [--prune] OUTDIR SOURCE.txt...\n");
+        std::fprintf(stderr, "usage: mapc [--prune] OUTDIR SOURCE.txt|SOURCE.tmx...\n");
         return 2;
     }
     bool ok = true;

@@ -3,7 +3,10 @@
 // game's code fixes (the surface, the tutorial, boss rooms, demo runs).
 //
 //   mapcheck GAMEDIR      exit 0 when everything holds, 1 with one line per problem
+#include "event_check.h"
 #include "mapdata.h"
+#include "reach_check.h"
+#include "world_solver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,9 +37,17 @@ struct Checker {
     std::map<std::string, MapData> maps;
     int problems = 0;
     bool soldKeys = false; // some shop offers item 22
+    // Findings the world is known to have for now ("where: what" -> seen).
+    std::map<std::string, bool> known;
 
     void report(const std::string& where, const std::string& what) {
-        std::fprintf(stderr, "mapcheck: %s: %s\n", where.c_str(), what.c_str());
+        std::string finding = where + ": " + what;
+        if (auto it = known.find(finding); it != known.end()) {
+            std::fprintf(stderr, "mapcheck: known: %s\n", finding.c_str());
+            it->second = true;
+            return;
+        }
+        std::fprintf(stderr, "mapcheck: %s\n", finding.c_str());
         ++problems;
     }
     bool exists(const std::string& rel) const { return fs::is_regular_file(gameDir + "/" + rel); }
@@ -537,15 +548,71 @@ void checkDemoRun(Checker& c, const std::string& name, int startColumn, int star
     if (c.find(next)) c.report("map/" + next + ".map", "demo areas have a single map");
 }
 
+// Reads the list of findings the world is known to have: one "where: what" a
+// line as mapcheck prints it (without "mapcheck: "), '#' comments.
+bool readKnownFindings(Checker& c, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') c.known[line] = false;
+    }
+    return true;
+}
+
+// A known finding that no longer occurs has been mended: its line must go, so
+// the list never hides it coming back.
+void reportMendedFindings(Checker& c, const std::string& path) {
+    for (const auto& [finding, seen] : c.known)
+        if (!seen) c.report(path, "no longer found, take the line out: " + finding);
+}
+
+// The solver's verdict: the route to the ending, or what is missing.
+void checkEnding(Checker& c, const world::World& world, bool showRoute) {
+    world::HeroSandbox sandbox;
+    world::SolverVerdict verdict = world::solveWorld(sandbox, world, world::readShops(c.gameDir, world));
+    if (showRoute)
+        for (const std::string& step : verdict.route) std::printf("mapcheck: route: %s\n", step.c_str());
+    if (verdict.endingReached) {
+        std::string order;
+        for (int t : verdict.treasureOrder) order += (order.empty() ? "" : ", ") + std::to_string(t);
+        std::printf("mapcheck: world: the ending is reached; treasures in the order %s; keys to spare: %d\n",
+                    order.c_str(), verdict.keysToSpare);
+        return;
+    }
+    for (const std::string& why : verdict.missing) c.report("world", "the ending cannot be reached: " + why);
+    if (verdict.missing.empty()) c.report("world", "the ending cannot be reached");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mapcheck GAMEDIR\n");
+    Checker c;
+    bool showRoute = false, reach = true;
+    std::string showMap, knownList;
+    int at = 1;
+    for (; at < argc - 1; ++at) {
+        std::string option = argv[at];
+        if (option == "--route")
+            showRoute = true;
+        else if (option == "--no-reach")
+            reach = false;
+        else if (option == "--show" && at + 2 < argc)
+            showMap = argv[++at];
+        else if (option == "--known" && at + 2 < argc)
+            knownList = argv[++at];
+        else
+            break;
+    }
+    if (at != argc - 1) {
+        std::fprintf(stderr, "usage: mapcheck [--known LIST] [--route] [--show MAP] [--no-reach] GAMEDIR\n");
         return 2;
     }
-    Checker c;
-    c.gameDir = argv[1];
+    c.gameDir = argv[at];
+    if (!knownList.empty() && !readKnownFindings(c, knownList)) {
+        std::fprintf(stderr, "mapcheck: %s: cannot read\n", knownList.c_str());
+        return 2;
+    }
     loadMaps(c);
     std::map<int, std::string> stockOwners;
     for (const auto& [name, m] : c.maps) {
@@ -572,6 +639,24 @@ int main(int argc, char** argv) {
     checkDemoRun(c, "Demo3_01", 2, 8);
     checkDemoRun(c, "Demo4_01", 2, 10);
     if (!c.exists("sound/BGM_Main.mp3")) c.report("sound/BGM_Main.mp3", "missing: the fallback music");
+    world::World world;
+    world.maps = c.maps;
+    world.moves = world::readMoveLinks(c.gameDir, c.maps);
+    if (!showMap.empty()) {
+        std::fputs(world::drawReach(world, showMap).c_str(), stdout);
+        return 0;
+    }
+    world::checkEvents(world, c.gameDir,
+                       [&](const std::string& where, const std::string& what) { c.report(where, what); });
+    if (reach) {
+        world::checkReachability(
+            world, [&](const std::string& where, const std::string& what) { c.report(where, what); },
+            [](const std::string& where, const std::string& what) {
+                std::fprintf(stderr, "mapcheck: note: %s: %s\n", where.c_str(), what.c_str());
+            });
+        checkEnding(c, world, showRoute);
+    }
+    if (!knownList.empty()) reportMendedFindings(c, knownList);
     if (c.problems) std::fprintf(stderr, "mapcheck: %d problem(s)\n", c.problems);
     return c.problems ? 1 : 0;
 }

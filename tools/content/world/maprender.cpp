@@ -3,14 +3,21 @@
 // number), switches (S0..S3), platforms (kind) and field icons (their kind).
 //
 //   maprender GAMEDIR OUTDIR [MapName...]   (no names: every map in GAMEDIR/map)
+//   maprender --atlas GAMEDIR OUTDIR        one picture per area (atlas_<Area>.png),
+//                                           maps stacked and move links drawn, and
+//                                           the world's link graph (world-links.txt)
+#include "hero_sandbox.h"
 #include "mapdata.h"
+#include "world_links.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,23 +147,6 @@ void label(Canvas& c, int x, int y, const std::string& text, std::uint32_t colou
     }
 }
 
-// Cells the game changes by itself (switch and boss events), outlined so a
-// reviewer sees what opens and where the switch platform runs.
-struct EventArea {
-    const char* map;
-    int column, row, columns, rows;
-    const char* label;
-};
-
-const EventArea kEventAreas[] = {
-    {"Home_01", 21, 14, 4, 1, "B0"},  {"Practice_02", 30, 6, 1, 1, "S0"}, {"Slime_04", 32, 7, 8, 6, "B0"},
-    {"Main_05", 387, 3, 1, 2, "S0"},  {"Main_05", 390, 3, 1, 2, "S1"},    {"Main_05", 392, 3, 1, 2, "S2"},
-    {"Main_05", 385, 3, 1, 2, "S3"},  {"Stone_01", 24, 7, 3, 4, "S0"},    {"Stone_06", 3, 13, 4, 2, "S0"},
-    {"Stone_08", 15, 13, 4, 2, "S0"}, {"Stone_15", 97, 6, 11, 4, "S0"},   {"Earth_02", 598, 10, 2, 3, "S0"},
-    {"Stone_16", 27, 5, 2, 5, "B1"},  {"Fantasy_10", 17, 8, 1, 2, "B2"},  {"Temple_10", 9, 3, 1, 2, "B3"},
-    {"Earth_07", 37, 12, 1, 2, "B4"},
-};
-
 void dashedFrame(Canvas& c, int x, int y, int w, int h, std::uint32_t colour) {
     for (int i = 0; i < w; ++i)
         if ((i / 4) % 2 == 0) {
@@ -170,18 +160,46 @@ void dashedFrame(Canvas& c, int x, int y, int w, int h, std::uint32_t colour) {
         }
 }
 
-bool renderMap(const std::string& gameDir, const std::string& name, const std::string& outDir) {
+std::optional<world::MapData> readMap(const std::string& gameDir, const std::string& name) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!world::readFileBytes(gameDir + "/map/" + name + ".map", bytes)) {
         std::fprintf(stderr, "maprender: %s: cannot read\n", name.c_str());
-        return false;
+        return std::nullopt;
     }
     std::optional<world::MapData> map = world::decodeMap(bytes, error);
-    if (!map) {
-        std::fprintf(stderr, "maprender: %s: %s\n", name.c_str(), error.c_str());
-        return false;
-    }
+    if (!map) std::fprintf(stderr, "maprender: %s: %s\n", name.c_str(), error.c_str());
+    return map;
+}
+
+// Outlines the cells the game changes by itself (switch and boss events, as
+// the game's own event code writes them) so a reviewer sees what opens.
+void markEvents(Canvas& canvas, const std::string& name, const world::MapData& map) {
+    const int T = world::kTile;
+    auto outline = [&](const world::EventChange& change, const std::string& text) {
+        if (change.empty()) return;
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        auto take = [&](int column, int row) {
+            left = std::min(left, column);
+            top = std::min(top, row);
+            right = std::max(right, column);
+            bottom = std::max(bottom, row);
+        };
+        for (const world::CellWrite& w : change.cells) take(w.column, w.row);
+        for (const world::Placement& p : change.platforms) take(p.column, p.row);
+        dashedFrame(canvas, left * T, top * T, (right - left + 1) * T, (bottom - top + 1) * T, 0xffffff);
+        label(canvas, left * T + 2, top * T + 2, text, 0xffffff);
+    };
+    for (int k = 0; k < world::kSwitches; ++k)
+        if (map.switches[k].present == 1)
+            outline(world::switchEventChange(name, map, k), "S" + std::to_string(k));
+    for (int boss = 0; boss < world::kBossesWithEvents; ++boss)
+        outline(world::bossEventChange(name, map, boss), "B" + std::to_string(boss));
+    outline(world::surfaceOpeningChange(name, map), "B0");
+}
+
+// The whole map at one pixel per map pixel, with its objects marked.
+Canvas drawMap(const std::string& gameDir, const std::string& name, const world::MapData* map) {
     const int T = world::kTile;
     Canvas canvas(map->width * T, world::kRows * T);
     Picture chips = map->chipFile.empty() ? Picture{} : load(gameDir + "/data/" + map->chipFile);
@@ -237,29 +255,160 @@ bool renderMap(const std::string& gameDir, const std::string& name, const std::s
         label(canvas, e.column * T + 2, e.row * T + 2, "E" + std::to_string(e.value), 0xff6060);
     }
 
-    for (const EventArea& e : kEventAreas) {
-        if (name != e.map) continue;
-        dashedFrame(canvas, e.column * T, e.row * T, e.columns * T, e.rows * T, 0xffffff);
-        label(canvas, e.column * T + 2, e.row * T + 2, e.label, 0xffffff);
-    }
+    markEvents(canvas, name, *map);
 
+    return canvas;
+}
+
+bool savePng(const Canvas& canvas, const std::string& out) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, canvas.w, canvas.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!s) return false;
     for (int y = 0; y < canvas.h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
         std::copy_n(canvas.px.begin() + static_cast<long>(y) * canvas.w, canvas.w, row);
     }
-    std::string out = outDir + "/" + name + ".png";
     bool ok = IMG_SavePNG(s, out.c_str()) == 0;
     SDL_FreeSurface(s);
     if (!ok) std::fprintf(stderr, "maprender: cannot write %s\n", out.c_str());
     return ok;
 }
 
+bool renderMap(const std::string& gameDir, const std::string& name, const std::string& outDir) {
+    std::optional<world::MapData> map = readMap(gameDir, name);
+    return map && savePng(drawMap(gameDir, name, &*map), outDir + "/" + name + ".png");
+}
+
+// ---- the world atlas ---------------------------------------------------------
+
+constexpr int kAtlasShrink = 4; // an atlas pixel is 4 x 4 map pixels
+constexpr std::uint32_t kLinkColour = 0xffe040;
+
+void line(Canvas& c, int x0, int y0, int x1, int y1, std::uint32_t colour) {
+    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
+    for (;;) {
+        c.fill(x0, y0, 2, 2, colour);
+        if (x0 == x1 && y0 == y1) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+// Averages each kAtlasShrink square of the picture into one pixel at (x, y).
+void blitShrunk(Canvas& atlas, const Canvas& full, int x, int y) {
+    const int n = kAtlasShrink;
+    for (int j = 0; j < full.h / n; ++j)
+        for (int i = 0; i < full.w / n; ++i) {
+            std::uint32_t r = 0, g = 0, b = 0;
+            for (int v = 0; v < n; ++v)
+                for (int u = 0; u < n; ++u) {
+                    std::uint32_t p = full.px[static_cast<size_t>(j * n + v) * full.w + i * n + u];
+                    r += p >> 16 & 0xff;
+                    g += p >> 8 & 0xff;
+                    b += p & 0xff;
+                }
+            atlas.set(x + i, y + j, (r / (n * n)) << 16 | (g / (n * n)) << 8 | (b / (n * n)));
+        }
+}
+
+std::string prefixOf(const std::string& name) {
+    return name.substr(0, name.size() - 2);
+}
+
+// The label font has digits and a few capitals: the map's number names it
+// within its area's picture.
+std::string labelText(const std::string& name) {
+    return name.substr(name.size() - 2);
+}
+
+// One picture per area: its maps stacked as the game stacks them (number 01 at
+// the top, x kept when the hero steps from one to the next), move links drawn
+// from the icon to where the hero lands, or framed when they leave the area.
+bool renderAreaAtlas(const std::string& gameDir, const world::World& world, const std::string& prefix,
+                     const std::string& outDir) {
+    const int T = world::kTile, n = kAtlasShrink, mapHeight = world::kRows * T / n;
+    int first = 99, last = 0, width = 0;
+    for (const auto& [name, m] : world.maps)
+        if (prefixOf(name) == prefix) {
+            first = std::min(first, world::mapNumberOf(name));
+            last = std::max(last, world::mapNumberOf(name));
+            width = std::max(width, m.width * T / n);
+        }
+    if (first > last) return true;
+    Canvas atlas(width, (last - first + 1) * mapHeight);
+    auto top = [&](const std::string& name) { return (world::mapNumberOf(name) - first) * mapHeight; };
+    for (const auto& [name, m] : world.maps) {
+        if (prefixOf(name) != prefix) continue;
+        blitShrunk(atlas, drawMap(gameDir, name, &m), 0, top(name));
+        atlas.fill(0, top(name), width, 1, 0xffffff);
+        label(atlas, 4, top(name) + 4, labelText(name), 0xffffff);
+    }
+    for (const world::MoveLink& link : world.moves) {
+        if (prefixOf(link.from) != prefix) continue;
+        int x0 = (link.column * T + T / 2) / n, y0 = top(link.from) + (link.row * T + T / 2) / n;
+        if (prefixOf(link.to) == prefix) {
+            int x1 = (link.toColumn * T) / n, y1 = top(link.to) + (link.toRow * T + T) / n;
+            line(atlas, x0, y0, x1, y1, kLinkColour);
+            atlas.frame(x1 - 4, y1 - 4, 9, 9, kLinkColour);
+        } else {
+            // Leads out of the area: marked here, named in world-links.txt.
+            atlas.frame(x0 - 6, y0 - 6, 13, 13, kLinkColour);
+        }
+    }
+    return savePng(atlas, outDir + "/atlas_" + prefix.substr(0, prefix.size() - 1) + ".png");
+}
+
+// The world's link graph as text: stacked neighbours and move links of every map.
+bool writeLinkGraph(const world::World& world, const std::string& path) {
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return false;
+    std::fprintf(out, "# map (columns): the maps it leads to\n");
+    for (const auto& [name, m] : world.maps) {
+        std::fprintf(out, "%s (%d columns)\n", name.c_str(), m.width);
+        std::string above = world.neighbour(name, -1), below = world.neighbour(name, +1);
+        if (!above.empty()) std::fprintf(out, "  up through the top: %s\n", above.c_str());
+        if (!below.empty()) std::fprintf(out, "  down through the bottom: %s\n", below.c_str());
+        for (const world::MoveLink& link : world.moves)
+            if (link.from == name)
+                std::fprintf(out, "  move (%d, %d) -> %s (%d, %d)\n", link.column, link.row, link.to.c_str(),
+                             link.toColumn, link.toRow);
+    }
+    return std::fclose(out) == 0;
+}
+
+bool renderAtlas(const std::string& gameDir, const std::vector<std::string>& names,
+                 const std::string& outDir) {
+    world::World world;
+    for (const std::string& name : names)
+        if (std::optional<world::MapData> map = readMap(gameDir, name); map && world::mapNumberOf(name) >= 0)
+            world.maps.emplace(name, std::move(*map));
+    world.moves = world::readMoveLinks(gameDir, world.maps);
+    std::vector<std::string> prefixes;
+    for (const auto& [name, m] : world.maps)
+        if (std::find(prefixes.begin(), prefixes.end(), prefixOf(name)) == prefixes.end())
+            prefixes.push_back(prefixOf(name));
+    bool ok = true;
+    for (const std::string& prefix : prefixes) ok = renderAreaAtlas(gameDir, world, prefix, outDir) && ok;
+    return writeLinkGraph(world, outDir + "/world-links.txt") && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    bool atlas = argc > 1 && std::string(argv[1]) == "--atlas";
+    if (atlas) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: maprender GAMEDIR OUTDIR [MapName...]\n");
+        std::fprintf(stderr, "usage: maprender [--atlas] GAMEDIR OUTDIR [MapName...]\n");
         return 2;
     }
     std::string gameDir = argv[1], outDir = argv[2];
@@ -272,6 +421,7 @@ int main(int argc, char** argv) {
         std::sort(names.begin(), names.end());
     }
     fs::create_directories(outDir);
+    if (atlas) return renderAtlas(gameDir, names, outDir) ? 0 : 1;
     bool ok = true;
     for (const std::string& name : names) ok = renderMap(gameDir, name, outDir) && ok;
     return ok ? 0 : 1;
