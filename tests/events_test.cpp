@@ -296,6 +296,23 @@ TEST_F(EventsTest, MoveWithDashRepositionsOnTheSameMap) {
     EXPECT_TRUE(modal::contains(modal::takeSounds(), "se_warp.wav"));
 }
 
+// A mod's script may name any number: far cells are held at the map
+// positions' limit instead of wrapping round to the other side.
+TEST_F(EventsTest, MoveToAHugeCellStaysOnItsSide) {
+    struct Case {
+        const char* column;
+        const char* row;
+    };
+    for (Case c : {Case{"2147483647", "2147483647"}, Case{"99999999", "-99999999"}}) {
+        modal_h::writeScript("[MOVE] Main_01-005-11.txt", {"-", c.column, c.row});
+        runEvent(fieldEventMapMove, [](int) { return Held{}; });
+        int column = TextBuffer(c.column).toInt(), row = TextBuffer(c.row).toInt();
+        EXPECT_EQ(player.x, tileToPixel(column) - 16) << c.column;
+        EXPECT_GT(player.x, 0) << c.column;
+        EXPECT_EQ(player.y > 0, row > 0) << c.row;
+    }
+}
+
 TEST_F(EventsTest, MoveNamingTheCurrentMapEntersItAgain) {
     modal::writeScript("[MOVE] Main_01-005-11.txt", {"Main_01", "3", "11"});
     pickups[3] = Pickup{600, 0, 0, 0, 0, 100, 1};

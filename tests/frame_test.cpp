@@ -281,7 +281,7 @@ TEST_F(ConfigTest, MissingKeysTakeTheirOwnDefaults) {
     expectConfig(missingKeyButtons);
 }
 
-TEST_F(ConfigTest, ScreenModeKeyIsInvertedAndValuesAreNotChecked) {
+TEST_F(ConfigTest, ScreenModeKeyIsInverted) {
     struct Case {
         const char* screenMode;
         int windowMode;
@@ -292,8 +292,37 @@ TEST_F(ConfigTest, ScreenModeKeyIsInvertedAndValuesAreNotChecked) {
         readConfig();
         EXPECT_EQ(config.windowMode, c.windowMode) << c.screenMode;
         EXPECT_EQ(config.bgmVolume, 0);
-        EXPECT_EQ(config.buttonFor[actionJump], 12);
+        EXPECT_EQ(config.buttonFor[actionJump], 2) << "no button 12: the jump key's own default";
         EXPECT_EQ(config.noAccelerator, 1);
+    }
+}
+
+// A hand-edited file must neither overflow the volume steps nor take the
+// decide or cancel button away from every menu.
+TEST_F(ConfigTest, OutOfRangeVolumeClampsAndOutOfRangeButtonsTakeTheirDefaults) {
+    struct Case {
+        const char* value;
+        int volume;
+        int button; // as read for 決定, whose default is 1
+    };
+    const Case cases[] = {
+        {"0", 0, 0},
+        {"9", 9, 9},
+        {"100", 100, 1},
+        {"10", 10, 1},
+        {"-1", 0, 1},
+        {"101", 100, 1},
+        {"2147483647", 100, 1},
+        {"-2147483648", 0, 1},
+        {"99999999999", 100, 1},
+    };
+    for (const Case& c : cases) {
+        writeConfigFile(std::string("[Config]\r\nBGMボリューム=") + c.value + "\r\n決定=" + c.value +
+                        "\r\nキャンセル=" + c.value + "\r\n");
+        readConfig();
+        EXPECT_EQ(config.bgmVolume, c.volume) << c.value;
+        EXPECT_EQ(config.buttonFor[actionDecide], c.button) << c.value;
+        EXPECT_EQ(config.buttonFor[actionCancel], c.button == 1 ? 2 : c.button) << c.value;
     }
 }
 

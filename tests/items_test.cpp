@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -359,6 +361,25 @@ TEST_F(ItemsTest, PickupKindsTheirSoundsAndLimits) {
         EXPECT_EQ(player.keys, c.keys) << "kind " << c.kind;
         EXPECT_EQ(modal::takeSounds(), std::vector<std::string>{c.sound}) << "kind " << c.kind;
     }
+}
+
+// A record at the very limit of int takes one more gain without wrapping
+// round to the negative end.
+TEST_F(ItemsTest, GainsAtTheLimitOfIntDoNotWrap) {
+    player.coins = INT_MAX;
+    pickups[0] = Pickup{heroX + 16, heroY + 16, 0, 0, 0, 100, 1};
+    EXPECT_EQ(collectPickup(0), 1);
+    EXPECT_EQ(player.coins, coinLimit);
+    player.coins = INT_MAX;
+    player.keys = INT_MAX;
+    player.maxLife = player.life = INT_MAX;
+    player.jumpLevel = INT_MAX;
+    for (int item : {int(itemCoins300), int(itemKeys), int(itemLifeUp), int(itemJumpUp)}) grantItem(item);
+    EXPECT_EQ(player.coins, INT_MAX);
+    EXPECT_EQ(player.keys, INT_MAX);
+    EXPECT_EQ(player.maxLife, INT_MAX);
+    EXPECT_EQ(player.life, INT_MAX);
+    EXPECT_EQ(player.jumpLevel, INT_MAX);
 }
 
 TEST_F(ItemsTest, PickupReachIsStrict) {

@@ -484,8 +484,12 @@ TEST_F(KitScreen, SheetLoadFailuresGiveMinusOneHandles) {
 
 TEST_F(KitScreen, BadFilesFailToLoad) {
     std::ofstream(folder / "broken.png") << "not a picture";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(kit::loadImage((folder / "broken.png").string().c_str()), -1);
     EXPECT_EQ(kit::loadImage((folder / "missing.png").string().c_str()), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find((folder / "broken.png").string()), std::string::npos) << said;
+    EXPECT_NE(said.find((folder / "missing.png").string()), std::string::npos) << said;
     EXPECT_EQ(kit::loadImage(nullptr), -1);
     EXPECT_EQ(kit::makeImage(0, 10), -1);
 }

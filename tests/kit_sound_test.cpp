@@ -91,9 +91,12 @@ TEST_F(Sound, StartedEffectsAreTraced) {
 }
 
 TEST_F(Sound, BadHandlesAndFilesDoNothing) {
+    testing::internal::CaptureStderr();
     EXPECT_EQ(kit::loadSound(temp.native("missing.wav").c_str(), 3), -1);
     writeWholeFile(temp.path() / "broken.wav", "RIFF nonsense");
     EXPECT_EQ(kit::loadSound(temp.native("broken.wav").c_str(), 3), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("missing.wav"), std::string::npos) << said;
     EXPECT_EQ(kit::loadSound(nullptr, 3), -1);
 
     int sound = kit::loadSound(tone.c_str(), 3);

@@ -213,6 +213,15 @@ TEST_F(Profile, ReadsAFileWrittenByHandWithCrLf) {
     EXPECT_EQ(read("Missing", "スクリーンモード", "0"), "0");
 }
 
+TEST_F(Profile, EmptyAndBlankValuesReadAsEmptyNotAsTheDefault) {
+    writeWholeFile(temp.path() / "config.ini", "[Config]\r\nBGMボリューム=\r\nマップファイル=   \r\n"
+                                               "引用=\"\"\r\nnothing at all=\t\r\n");
+    EXPECT_EQ(read("Config", "BGMボリューム", "80"), "");
+    EXPECT_EQ(read("Config", "マップファイル", "Home_01"), "");
+    EXPECT_EQ(read("Config", "引用", "x"), "");
+    EXPECT_EQ(read("Config", "nothing at all", "x", 1), "");
+}
+
 TEST_F(Profile, ReadsLfOnlyFiles) {
     writeWholeFile(temp.path() / "config.ini", "[Config]\nA=1\nB=2");
     EXPECT_EQ(read("Config", "A"), "1");

@@ -4,6 +4,7 @@
 #include "frame/game_state.h"
 #include "game/startup.h"
 #include "hero/player_state.h"
+#include "items/item_catalogue.h"
 #include "persist/save_slots.h"
 #include "support/temp_folder.h"
 #include "world/world_flags.h"
@@ -201,16 +202,26 @@ TEST_F(SaveSlotTest, RowZeroWordsCountByValue) {
     EXPECT_EQ(player.maxLife, 129);
 }
 
-TEST_F(SaveSlotTest, ChecksumWrapsInThirtyTwoBits) {
+// The record is accepted, and what no play could reach is held where play
+// stops, so the next gain cannot run past the limits of int.
+TEST_F(SaveSlotTest, ChecksumWrapsInThirtyTwoBitsAndHugeValuesAreHeldInReach) {
     resetWorld();
     player.maxLife = INT_MAX;
+    player.maxMagic = INT_MIN;
+    player.jumpLevel = INT_MAX;
+    player.shotLevel[2] = -7;
     player.coins = INT_MAX;
     player.keys = INT_MIN;
     writeSaveSlot(3);
     resetWorld();
     ASSERT_EQ(readSaveSlot(3), 1);
-    EXPECT_EQ(player.coins, INT_MAX);
-    EXPECT_EQ(player.keys, INT_MIN);
+    EXPECT_EQ(player.maxLife, statLimit);
+    EXPECT_EQ(player.life, statLimit);
+    EXPECT_EQ(player.maxMagic, 0);
+    EXPECT_EQ(player.jumpLevel, levelLimit);
+    EXPECT_EQ(player.shotLevel[2], 0);
+    EXPECT_EQ(player.coins, coinLimit);
+    EXPECT_EQ(player.keys, 0);
 }
 
 TEST_F(SaveSlotTest, DamagedFileLeavesTheNewGameState) {
@@ -290,6 +301,30 @@ TEST_F(SaveSlotTest, FailedWriteIsReportedAndLeavesNothingBehind) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.path() / "save"))
         if (entry.path().filename() != "SaveData01.sav") ++leftovers;
     EXPECT_EQ(leftovers, 0);
+}
+
+// A damaged slot reads as "NO DATA"; saving over it first keeps its bytes
+// as SaveData0N.sav.bad (the latest damaged one) and says so.
+TEST_F(SaveSlotTest, SavingOverADamagedSlotKeepsItBesideTheNewOne) {
+    playSomeGame();
+    for (const std::string& damaged :
+         {std::string("short and broken"), std::string("a second, later damage")}) {
+        writeWholeFile(slotFile("SaveData02.sav"), damaged);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(writeSaveSlot(2), 1);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("SaveData02.sav.bad"), std::string::npos) << said;
+        EXPECT_EQ(readWholeFile(slotFile("SaveData02.sav.bad")), damaged);
+        EXPECT_EQ(fs::file_size(slotFile("SaveData02.sav")), 56672u);
+    }
+    // A sound slot, or none at all, is simply replaced.
+    fs::remove(slotFile("SaveData02.sav.bad"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(writeSaveSlot(2), 1);
+    EXPECT_EQ(writeSaveSlot(3), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(slotFile("SaveData02.sav.bad")));
+    EXPECT_FALSE(fs::exists(slotFile("SaveData03.sav.bad")));
 }
 
 TEST_F(SaveSlotTest, FailedWriteKeepsTheOldSlot) {

@@ -255,6 +255,32 @@ TEST_F(ScreenTest, OpeningPictureLeadsIntoTheTutorialOnDecide) {
     EXPECT_EQ(player.keys, 5);
 }
 
+// Each title -> game round frees what the previous round loaded: the count of
+// live images settles after the first round.
+TEST_F(ScreenTest, NewGamesFromTheTitleDoNotPileUpImages) {
+    MapSpec practice = floorMap(30);
+    practice.backgroundFile = "map_bg_practice.png";
+    harness::writeMap("Practice_01", practice);
+    auto playOneRound = [&] {
+        enterTitle();
+        chooseMainEntry(0);
+        idle(windowFrames);
+        hold(padDown);
+        idle(10);
+        press(decide());
+        idle(windowFrames);
+        runQueued();
+        press(decide());
+        runQueued();
+        ASSERT_EQ(game.scene, sceneField);
+        ASSERT_GT(assets.backgroundImage, 0);
+    };
+    playOneRound();
+    int settled = kit::liveImageCount();
+    for (int round = 0; round < 3; ++round) playOneRound();
+    EXPECT_EQ(kit::liveImageCount(), settled);
+}
+
 TEST_F(ScreenTest, ReturningToTheTitleRebuildsTheLabels) {
     enterTitle();
     saveGameWithMaxLife(3, 192);
@@ -473,6 +499,25 @@ TEST_F(HomeTest, SavedGameContinuesFromTheTitle) {
     EXPECT_EQ(text(area.mapName), "Home_01");
     EXPECT_EQ(player.coins, 321);
     EXPECT_EQ(player.life, 150);
+}
+
+// A saved game whose home map is gone: back to the title with a word on
+// stderr, not a hero falling through an empty screen.
+TEST_F(ScreenTest, ContinueWithoutItsHomeMapGoesBackToTheTitle) {
+    saveGameWithMaxLife(1, 150);
+    fs::remove(fs::path(harness::gameFolder()) / "map" / "Home_01.map");
+    enterTitle();
+    ::testing::internal::CaptureStderr();
+    chooseMainEntry(0);
+    idle(windowFrames);
+    press(decide());
+    idle(windowFrames);
+    runQueued();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.scene, sceneTitle);
+    EXPECT_EQ(currentSlot, 0);
+    EXPECT_NE(said.find("Home_01"), std::string::npos) << said;
+    harness::writeMap("Home_01", floorMap());
 }
 
 TEST_F(HomeTest, UnwritableSaveIsNotReportedAsDone) {

@@ -137,7 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"MidNegativePosition", "abcdef", 'm', -2, 5, "abc"},
         CutCase{"MidAtEnd", "abcdef", 'm', 6, 1, ""}, CutCase{"MidPastEnd", "abcdef", 'm', 7, 1, ""},
         CutCase{"MidZeroCount", "abcdef", 'm', 1, 0, ""}, CutCase{"MidClipped", "abcdef", 'm', 4, 10, "ef"},
-        CutCase{"MidOfEmpty", "", 'm', 0, 3, ""}, CutCase{"MidMiddle", "abcdef", 'm', 1, 3, "bcd"}),
+        CutCase{"MidOfEmpty", "", 'm', 0, 3, ""}, CutCase{"MidMiddle", "abcdef", 'm', 1, 3, "bcd"},
+        // Whatever a script or a damaged file hands over: no wrap-around.
+        CutCase{"MidLowestPositionNegativeCount", "abcdef", 'm', INT_MIN, -1, ""},
+        CutCase{"MidNegativePositionLowestCount", "abcdef", 'm', -1, INT_MIN, ""},
+        CutCase{"MidLowestPositionHighestCount", "abcdef", 'm', INT_MIN, INT_MAX, ""},
+        CutCase{"MidHighestPosition", "abcdef", 'm', INT_MAX, INT_MAX, ""},
+        CutCase{"MidHighestCount", "abcdef", 'm', 2, INT_MAX, "cdef"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two-byte prefix idiom: left with length - 2 of a two-byte name is left(0),

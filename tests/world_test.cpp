@@ -21,6 +21,7 @@
 #include "hero/camera.h"
 #include "hero/field_event.h"
 #include "hero/player_state.h"
+#include "items/item_catalogue.h"
 #include "items/pickups.h"
 #include "kit/kit.h"
 #include "persist/debug_settings.h"
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -939,6 +941,23 @@ TEST_F(DebugSettingsTest, MissingKeysGiveZeroAndDemoNeedsExactlyOne) {
     EXPECT_EQ(player.shotLevel[0], 0);
 }
 
+// Values no play could reach are held where play stops, so the next gain
+// cannot run past the limits of int.
+TEST_F(DebugSettingsTest, HugePlayerValuesAreHeldInReach) {
+    writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Main_01\r\n"
+                   "[PlayerData]\r\nライフポイント=2147483647\r\nマジックポイント=-5\r\n"
+                   "ディフェンスLV=-2147483648\r\nスピードLV=99999999999\r\nマジカルショットLV=2147483647\r\n"
+                   "所持コイン数=2147483647\r\n所持鍵数=2147483647\r\n");
+    EXPECT_EQ(readDebugSettings(), 1);
+    EXPECT_EQ(player.maxLife, statLimit);
+    EXPECT_EQ(player.maxMagic, 0);
+    EXPECT_EQ(player.defenceLevel, 0);
+    EXPECT_EQ(player.speedLevel, levelLimit);
+    EXPECT_EQ(player.shotLevel[4], levelLimit);
+    EXPECT_EQ(player.coins, coinLimit);
+    EXPECT_EQ(player.keys, keyPurchaseLimit);
+}
+
 TEST_F(DebugSettingsTest, HugeTilePositionsAreHeld) {
     writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
                    "[MapData]\r\nマップファイル=Main_01\r\nX座標=99999999999\r\nY座標=-2147483648\r\n");
@@ -969,7 +988,8 @@ protected:
     std::vector<std::vector<std::string>> run(int frames) {
         std::string trace = (fs::path(folder) / "trace.tsv").string();
         std::string command = "'" + runner.string() + "' --dir '" + folder + "' --frames " +
-                              std::to_string(frames) + " --trace '" + trace + "' > /dev/null 2>&1";
+                              std::to_string(frames) + " --trace '" + trace + "' > /dev/null 2> '" + folder +
+                              "/stderr.txt'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         std::vector<std::vector<std::string>> lines;
         std::ifstream in(trace);

@@ -82,8 +82,8 @@ bool enterDestination(const TextBuffer& destination) {
 }
 
 void placeHeroAtCell(int column, int row) {
-    player.x = column * tileSize - tileSize / 2;
-    player.y = row * tileSize;
+    player.x = tileToPixel(column) - tileSize / 2;
+    player.y = tileToPixel(row);
     player.fineX = player.x;
     player.fineY = player.y;
     player.airborne = 0;

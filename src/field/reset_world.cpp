@@ -12,6 +12,7 @@
 #include "hero/field_event.h"
 #include "hero/player_state.h"
 #include "items/pickups.h"
+#include "kit/screen.h"
 #include "player/demo_play.h"
 #include "player/player.h"
 #include "player/player_shots.h"
@@ -36,6 +37,8 @@ void resetMap() {
     areaMusic.assign("");
     area.backgroundFile.assign("");
     area.spawnBlocked = 1;
+    // A title -> game round would otherwise keep every earlier background.
+    kit::deleteImage(assets.backgroundImage);
     assets.backgroundImage = -1;
 }
 

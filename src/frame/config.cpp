@@ -1,9 +1,11 @@
 #include "frame/config.h"
 
 #include "frame/files.h"
+#include "frame/input.h"
 #include "kit/input.h"
 #include "kit/system.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -18,6 +20,7 @@ constexpr const char* configSection = "Config";
 // Optional: SDL key names for the four directions and ten buttons.
 constexpr const char* keyboardSection = "Keyboard";
 constexpr int profileTextSize = 256;
+constexpr int minVolume = 0, maxVolume = 100;
 
 // Without a file: a window, silence and the built-in buttons.
 constexpr GameConfig builtInConfig = {1, 0, {0, 1, 0, 1, 2, 3, 4, 5, 6}, 0};
@@ -42,6 +45,19 @@ int readKey(const char* key, const char* missingValue, const TextBuffer& path) {
     char value[profileTextSize] = {};
     kit::profileReadString(configSection, key, missingValue, value, profileTextSize, path.text());
     return TextBuffer(value).toInt();
+}
+
+// A volume out of 0..100 is taken at the nearer end.
+int readVolume(const TextBuffer& path) {
+    return std::clamp(readKey(volumeKey, "80", path), minVolume, maxVolume);
+}
+
+// A button the pad does not have would leave its function unusable (decide
+// and cancel lock every menu), so it reads as the key's own default.
+int readButton(const ButtonKey& button, const TextBuffer& path) {
+    int value = readKey(button.key, button.missingValue, path);
+    if (value >= 0 && value < padButtonCount) return value;
+    return TextBuffer(button.missingValue).toInt();
 }
 
 void writeKey(const char* key, int value, const TextBuffer& path) {
@@ -73,9 +89,9 @@ void readConfig() {
     if (!fileExists(path)) return;
     readKeyboardMap(path);
     config.windowMode = readKey(screenModeKey, "0", path) == 1 ? 0 : 1;
-    config.bgmVolume = readKey(volumeKey, "80", path);
+    config.bgmVolume = readVolume(path);
     for (int action = 0; action < buttonActionCount; ++action)
-        config.buttonFor[action] = readKey(buttonKeys[action].key, buttonKeys[action].missingValue, path);
+        config.buttonFor[action] = readButton(buttonKeys[action], path);
     config.noAccelerator = readKey(noAcceleratorKey, "0", path);
 }
 

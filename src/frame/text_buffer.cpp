@@ -1,5 +1,6 @@
 #include "frame/text_buffer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -161,14 +162,16 @@ TextBuffer TextBuffer::right(int n) const {
 }
 
 TextBuffer TextBuffer::mid(int pos, int count) const {
-    if (pos < 0) {
-        count += pos;
-        pos = 0;
+    // Wide enough that a negative start shortens the count without wrapping.
+    long long start = pos;
+    long long wanted = count;
+    if (start < 0) {
+        wanted += start;
+        start = 0;
     }
-    int length = this->length();
-    if (count <= 0 || length == 0 || pos > length) return TextBuffer();
-    if (pos == length) return TextBuffer();
-    return TextBuffer(text() + pos, count < length - pos ? count : length - pos);
+    long long length = this->length();
+    if (wanted <= 0 || length == 0 || start >= length) return TextBuffer();
+    return TextBuffer(text() + start, static_cast<int>(std::min(wanted, length - start)));
 }
 
 int TextBuffer::toInt() const {

@@ -2,6 +2,9 @@
 
 #include "hero/player_state.h"
 
+#include <algorithm>
+#include <climits>
+
 ItemWindowText itemWindowText;
 
 namespace {
@@ -142,21 +145,21 @@ int ownedFlagSetBy(int item) {
 // Applies the effect; returns true when a level went up from 0.
 bool applyBoxEffect(int item) {
     if (item <= itemCoins300) {
-        player.coins += coinAmounts[item];
+        player.coins = addSaturated(player.coins, coinAmounts[item]);
         return false;
     }
     if (item == itemLifeUp) {
-        player.maxLife += lifeUpAmount;
-        player.life += lifeUpAmount;
+        player.maxLife = addSaturated(player.maxLife, lifeUpAmount);
+        player.life = addSaturated(player.life, lifeUpAmount);
         return false;
     }
     if (item == itemMagicUp) {
-        player.maxMagic += magicUpAmount;
+        player.maxMagic = addSaturated(player.maxMagic, magicUpAmount);
         player.magic += magicUpAmount;
         return false;
     }
     if (item == itemKeys) {
-        player.keys += keysPerSet;
+        player.keys = addSaturated(player.keys, keysPerSet);
         return false;
     }
     // A second potion is drunk at once: the hero still carries only one.
@@ -166,7 +169,7 @@ bool applyBoxEffect(int item) {
     }
     if (int* level = levelRaisedBy(item)) {
         bool learnt = *level == 0;
-        *level += 1;
+        *level = addSaturated(*level, 1);
         return learnt;
     }
     int flag = ownedFlagSetBy(item);
@@ -179,6 +182,20 @@ const char* orEmpty(const char* text) {
 }
 
 } // namespace
+
+int addSaturated(int value, int gain) {
+    long long sum = static_cast<long long>(value) + gain;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+void holdRecordInReach() {
+    player.coins = std::clamp(player.coins, 0, coinLimit);
+    player.keys = std::clamp(player.keys, 0, keyPurchaseLimit);
+    player.maxLife = std::clamp(player.maxLife, 0, statLimit);
+    player.maxMagic = std::clamp(player.maxMagic, 0, statLimit);
+    for (int item = 0; item < itemKindCount; ++item)
+        if (int* level = levelRaisedBy(item)) *level = std::clamp(*level, 0, levelLimit);
+}
 
 void grantItem(int item) {
     itemWindowText.caption.assign("");

@@ -75,10 +75,10 @@ int collectPickup(int index) {
     const Pickup& p = pickups[index];
     if (p.kind < 0 || p.kind >= pickupKindCount || !touchesHero(p)) return 0;
     const PickupEffect& effect = pickupEffects[p.kind];
-    player.coins += effect.coins;
-    player.life += effect.life;
+    player.coins = addSaturated(player.coins, effect.coins);
+    player.life = addSaturated(player.life, effect.life);
     player.magic += effect.magic;
-    player.keys += effect.keys;
+    player.keys = addSaturated(player.keys, effect.keys);
     playEffect(effect.coinSound ? assets.seItemGet1 : assets.seItemGet2);
     player.coins = std::min(player.coins, coinLimit);
     player.life = std::min(player.life, player.maxLife);

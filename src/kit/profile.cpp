@@ -125,7 +125,9 @@ size_t findKey(const std::vector<std::string>& lines, SectionSpan span, std::str
 int copyOut(std::string_view text, char* out, int size) {
     if (out == nullptr || size <= 0) return 0;
     size_t count = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, text.data(), count);
+    // An empty value may have no characters behind it at all: never copy
+    // from its null pointer.
+    if (count > 0) std::memcpy(out, text.data(), count);
     out[count] = '\0';
     return static_cast<int>(count);
 }

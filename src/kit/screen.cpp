@@ -154,8 +154,13 @@ bool makePictures(int w, int h, pixman_image_t*& opaque, pixman_image_t*& keyed)
 // Decodes a picture file into an opaque and a keyed full-size picture.
 bool decodePictures(const char* sjisPath, pixman_image_t*& opaque, pixman_image_t*& keyed, int& w, int& h) {
     if (!sjisPath) return false;
-    SDL_Surface* loaded = IMG_Load(nativePath(sjisPath).c_str());
-    if (!loaded) return false;
+    std::string path = nativePath(sjisPath);
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        // Otherwise a missing picture is only a silent black hole on screen.
+        std::fprintf(stderr, "porukane: cannot read the picture %s (%s)\n", path.c_str(), IMG_GetError());
+        return false;
+    }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) return false;
@@ -539,6 +544,10 @@ void deleteImage(int handle) {
 void deleteAllImages() {
     for (auto& [handle, image] : store.images) releaseImage(image);
     store.images.clear();
+}
+
+int liveImageCount() {
+    return static_cast<int>(store.images.size());
 }
 
 void captureScreen(int x1, int y1, int x2, int y2, int handle) {

@@ -27,6 +27,8 @@ int makeImage(int w, int h); // off-screen image, black
 int imageSize(int image, int* w, int* h);
 void deleteImage(int image);
 void deleteAllImages();
+// How many images are loaded or made and not yet deleted.
+int liveImageCount();
 // Copies the back-buffer rectangle (x1, y1)-(x2, y2) (x2, y2 exclusive)
 // into image at its (0, 0).
 void captureScreen(int x1, int y1, int x2, int y2, int image);

@@ -226,7 +226,11 @@ int loadSound(const char* sjisPath, int voices) {
     Sound sound;
     sound.load = mixer.loadMode;
     sound.fileName = fileNameOf(path);
-    if (!loadData(sound, path)) return -1;
+    if (!loadData(sound, path)) {
+        // Otherwise a missing sound or piece of music is simply never heard.
+        std::fprintf(stderr, "porukane: cannot read the sound %s\n", path.c_str());
+        return -1;
+    }
     int voiceCount = sound.load == SoundLoad::Streamed ? 1 : std::clamp(voices, 1, maxVoices);
     sound.voices.resize(voiceCount);
     if (playsOut() && sound.load == SoundLoad::Decoded)

@@ -3,6 +3,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "hero/player_state.h"
+#include "items/item_catalogue.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
 #include "player/demo_play.h"
@@ -59,6 +60,7 @@ void readPlayerValues(const DebugFile& file) {
         {"所持鍵数", &player.keys},
     };
     for (const Key& key : keys) *key.field = file.number(playerSection, key.name);
+    holdRecordInReach();
 }
 
 } // namespace

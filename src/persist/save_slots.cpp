@@ -3,8 +3,12 @@
 #include "field/reset_world.h"
 #include "frame/files.h"
 #include "hero/player_state.h"
+#include "items/item_catalogue.h"
 #include "kit/system.h"
 #include "world/world_flags.h"
+
+#include <cstdio>
+#include <vector>
 
 int currentSlot = 0;
 
@@ -69,6 +73,7 @@ void decodeWords(const uint8_t (&bytes)[saveFileBytes], int32_t (&words)[saveWor
 void applySavedWords(const int32_t (&words)[saveWordCount]) {
     int index = 0;
     visitSavedFields([&](int& field) { field = words[index++]; });
+    holdRecordInReach();
     player.life = player.shownLife = player.maxLife;
     player.magic = player.maxMagic;
 }
@@ -88,6 +93,47 @@ int readRecordBytes(const TextBuffer& path, uint8_t (&bytes)[saveFileBytes]) {
     }
     kit::fileClose(file);
     return static_cast<int>(total);
+}
+
+std::vector<uint8_t> readWholeFile(const TextBuffer& path) {
+    std::vector<uint8_t> bytes;
+    int file = kit::fileOpen(path.text());
+    if (file == 0) return bytes;
+    uint8_t chunk[4096];
+    while (size_t got = kit::fileRead(file, chunk, sizeof chunk))
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    kit::fileClose(file);
+    return bytes;
+}
+
+// What a slot's file holds.
+enum class SlotContents { Missing, Damaged, Record };
+
+SlotContents readSlotWords(int slot, int32_t (&words)[saveWordCount]) {
+    // Parsed whole into scratch space first, so that a short or damaged file
+    // never leaves half its words in the live state.
+    static uint8_t bytes[saveFileBytes];
+    int got = readRecordBytes(saveSlotPath(slot), bytes);
+    if (got < 0) return SlotContents::Missing;
+    if (got != saveFileBytes) return SlotContents::Damaged;
+    decodeWords(bytes, words);
+    if (static_cast<uint32_t>(words[saveDataWordCount]) != saveChecksum(words)) return SlotContents::Damaged;
+    return SlotContents::Record;
+}
+
+// A damaged slot reads as empty, so the next save would replace it unseen:
+// its bytes are kept beside it (the latest damaged one) for the player.
+void keepDamagedSlot(int slot) {
+    static int32_t words[saveWordCount];
+    if (readSlotWords(slot, words) != SlotContents::Damaged) return;
+    TextBuffer path = saveSlotPath(slot);
+    TextBuffer kept = path + ".bad";
+    std::vector<uint8_t> bytes = readWholeFile(path);
+    bool saved = kit::writeFileAtomic(kept.text(), bytes.data(), bytes.size());
+    std::fprintf(stderr,
+                 saved ? "porukane: the damaged save %s is kept as %s\n"
+                       : "porukane: the damaged save %s could not be kept as %s\n",
+                 kit::utf8FromSjis(path.text()).c_str(), kit::utf8FromSjis(kept.text()).c_str());
 }
 
 } // namespace
@@ -119,6 +165,7 @@ void encodeSaveRecord(uint8_t (&bytes)[saveFileBytes]) {
 
 int writeSaveSlot(int slot) {
     static uint8_t bytes[saveFileBytes];
+    keepDamagedSlot(slot);
     encodeSaveRecord(bytes);
     // A fresh game folder may lack the save folder; make it rather than lose
     // the save.
@@ -127,18 +174,12 @@ int writeSaveSlot(int slot) {
 }
 
 int readSaveSlot(int slot) {
-    // Parsed whole into scratch space first, so that a short or damaged file
-    // never leaves half its words in the live state.
-    static uint8_t bytes[saveFileBytes];
     static int32_t words[saveWordCount];
-    int got = readRecordBytes(saveSlotPath(slot), bytes);
-    if (got < 0) return 0;
-    if (got == saveFileBytes) {
-        decodeWords(bytes, words);
-        if (static_cast<uint32_t>(words[saveDataWordCount]) == saveChecksum(words)) {
-            applySavedWords(words);
-            return 1;
-        }
+    SlotContents contents = readSlotWords(slot, words);
+    if (contents == SlotContents::Missing) return 0;
+    if (contents == SlotContents::Record) {
+        applySavedWords(words);
+        return 1;
     }
     resetWorld();
     return 0;

@@ -241,30 +241,30 @@ Answer askToBuy(int offer) {
 
 void applyPurchase(int item) {
     if (item == itemLifeUp) {
-        player.maxLife += lifeUpAmount;
-        player.life += lifeUpAmount;
+        player.maxLife = addSaturated(player.maxLife, lifeUpAmount);
+        player.life = addSaturated(player.life, lifeUpAmount);
     } else if (item == itemMagicUp) {
-        player.maxMagic += magicUpAmount;
+        player.maxMagic = addSaturated(player.maxMagic, magicUpAmount);
         player.magic += magicUpAmount;
     } else if (item == itemMagicRecovery) {
-        player.magicRecoveryLevel += 1;
+        player.magicRecoveryLevel = addSaturated(player.magicRecoveryLevel, 1);
     } else if (item == itemDefenceUp) {
-        player.defenceLevel += 1;
+        player.defenceLevel = addSaturated(player.defenceLevel, 1);
     } else if (item == itemSpeedUp) {
-        player.speedLevel += 1;
+        player.speedLevel = addSaturated(player.speedLevel, 1);
     } else if (item == itemJumpUp) {
-        player.jumpLevel += 1;
+        player.jumpLevel = addSaturated(player.jumpLevel, 1);
     } else if (item == itemShieldRing) {
-        player.shieldLevel += 1;
+        player.shieldLevel = addSaturated(player.shieldLevel, 1);
     } else if (item >= itemNormalShot && item <= itemMagicalShot) {
-        player.shotLevel[item - itemNormalShot] += 1;
+        player.shotLevel[item - itemNormalShot] = addSaturated(player.shotLevel[item - itemNormalShot], 1);
     } else if (item == itemLifePotion) {
         player.ownedItem[ownedLifePotion] = 1;
     } else if (item == itemReturnCrystal) {
         player.ownedItem[ownedReturnCrystal] = 1;
     } else if (item == itemKeys) {
         // Keys bought here may pass 99; boxes and pickups bring them back.
-        player.keys += keysPerSet;
+        player.keys = addSaturated(player.keys, keysPerSet);
     } else if (item >= itemGoldCard && item <= itemShotSpeedUp) {
         player.ownedItem[ownedGoldCard + (item - itemGoldCard)] = 1;
     }

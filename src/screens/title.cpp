@@ -20,6 +20,8 @@
 #include "world/area.h"
 #include "world/tile_map.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr const char* titleImageFiles[titleImageCount] = {
@@ -168,7 +170,9 @@ void closeStartMenu() {
     currentSlot = titleMainMenu;
 }
 
-void continueAtHome() {
+// False when the home map cannot be entered: the hero would otherwise fall
+// through an empty screen for ever.
+bool continueAtHome() {
     area.mapName.assign(homeMap);
     player.x = continueX;
     player.y = continueY;
@@ -176,7 +180,9 @@ void continueAtHome() {
     player.fineY = continueY;
     player.magic = player.maxMagic;
     player.life = player.shownLife = player.maxLife;
-    enterMap();
+    if (enterMap()) return true;
+    std::fprintf(stderr, "porukane: the map %s could not be entered; back to the title\n", homeMap);
+    return false;
 }
 
 void startChosenGame() {
@@ -190,7 +196,10 @@ void startChosenGame() {
     resetWorld();
     currentSlot = slot;
     if (choice == 1 && readSaveSlot(currentSlot) == 1) {
-        continueAtHome();
+        if (!continueAtHome()) {
+            setUpTitle();
+            return;
+        }
     } else {
         titleScreen.titleImage[titleSky] = kit::loadImage(gamePath(openingPicture).text());
         game.scene = scenePracticeEntry;
