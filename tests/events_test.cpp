@@ -304,7 +304,7 @@ TEST_F(EventsTest, MoveToAHugeCellStaysOnItsSide) {
         const char* row;
     };
     for (Case c : {Case{"2147483647", "2147483647"}, Case{"99999999", "-99999999"}}) {
-        modal_h::writeScript("[MOVE] Main_01-005-11.txt", {"-", c.column, c.row});
+        modal::writeScript("[MOVE] Main_01-005-11.txt", {"-", c.column, c.row});
         runEvent(fieldEventMapMove, [](int) { return Held{}; });
         int column = TextBuffer(c.column).toInt(), row = TextBuffer(c.row).toInt();
         EXPECT_EQ(player.x, tileToPixel(column) - 16) << c.column;

@@ -258,7 +258,7 @@ TEST_F(ScreenTest, OpeningPictureLeadsIntoTheTutorialOnDecide) {
 // Each title -> game round frees what the previous round loaded: the count of
 // live images settles after the first round.
 TEST_F(ScreenTest, NewGamesFromTheTitleDoNotPileUpImages) {
-    MapSpec practice = floorMap(30);
+    MapLayout practice = floorMap(30);
     practice.backgroundFile = "map_bg_practice.png";
     harness::writeMap("Practice_01", practice);
     auto playOneRound = [&] {
