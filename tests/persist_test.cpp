@@ -5,17 +5,24 @@
 #include "game/startup.h"
 #include "hero/player_state.h"
 #include "items/item_catalogue.h"
+#include "kit/system.h"
 #include "persist/save_slots.h"
 #include "support/temp_folder.h"
 #include "world/world_flags.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -339,6 +346,102 @@ TEST_F(SaveSlotTest, FailedWriteKeepsTheOldSlot) {
     fs::remove(saveFolder);
     fs::rename(folder.path() / "kept", saveFolder);
     EXPECT_EQ(readWholeFile(slotFile("SaveData02.sav")), old);
+}
+
+// ---- full disks and saves cut short ------------------------------------------
+
+// Fails the failAt-th step (counting from 1) of every file write that
+// follows, until destroyed; remembers which step it failed.
+class FailingDisk {
+public:
+    explicit FailingDisk(int failAt) {
+        kit::setWriteStepHook([this, failAt](kit::WriteStep step) {
+            if (++steps != failAt) return true;
+            failedStep = step;
+            failed = true;
+            return false;
+        });
+    }
+    ~FailingDisk() { kit::setWriteStepHook({}); }
+    int steps = 0;
+    bool failed = false;
+    kit::WriteStep failedStep{};
+};
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string recordBytes() {
+    static uint8_t bytes[saveFileBytes];
+    encodeSaveRecord(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), saveFileBytes);
+}
+
+TEST_F(SaveSlotTest, AFailureAtAnyStepOfTheWriteKeepsTheOldSlotAndNoTemporary) {
+    playSomeGame();
+    std::string old = writeAndLoad(1);
+    player.coins = 99;
+    std::string fresh = recordBytes();
+    int failures = 0;
+    for (int failAt = 1;; ++failAt) {
+        FailingDisk disk(failAt);
+        int saved = writeSaveSlot(1);
+        if (!disk.failed) break;
+        ++failures;
+        EXPECT_EQ(filesIn(folder.path() / "save"), std::vector<std::string>{"SaveData01.sav"}) << failAt;
+        if (disk.failedStep == kit::WriteStep::syncFolder) {
+            // Only the folder's flush failed: the new record is in place.
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(readWholeFile(slotFile("SaveData01.sav")), fresh);
+            writeWholeFile(slotFile("SaveData01.sav"), old);
+        } else {
+            EXPECT_EQ(saved, 0) << failAt;
+            EXPECT_EQ(readWholeFile(slotFile("SaveData01.sav")), old) << failAt;
+        }
+    }
+    EXPECT_GE(failures, 7); // every step of the one file written
+    EXPECT_EQ(readWholeFile(slotFile("SaveData01.sav")), fresh);
+}
+
+// The process ends (power cut, crash) before each step of the write: the
+// slot holds the old record or the new one, whole.
+TEST_F(SaveSlotTest, ASaveCutShortAtAnyStepLeavesTheOldOrTheNewRecord) {
+    playSomeGame();
+    std::string old = writeAndLoad(3);
+    player.keys = 2;
+    std::string fresh = recordBytes();
+    bool sawOld = false, sawNew = false;
+    for (int endAt = 1;; ++endAt) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int steps = 0;
+            kit::setWriteStepHook([&](kit::WriteStep) {
+                if (++steps == endAt) std::_Exit(0);
+                return true;
+            });
+            writeSaveSlot(3);
+            std::_Exit(1); // every step ran
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        std::string now = readWholeFile(slotFile("SaveData03.sav"));
+        EXPECT_TRUE(now == old || now == fresh) << endAt << ": " << now.size() << " bytes";
+        sawOld = sawOld || now == old;
+        sawNew = sawNew || now == fresh;
+        for (const std::string& name : filesIn(folder.path() / "save"))
+            if (name != "SaveData03.sav") fs::remove(folder.path() / "save" / name);
+        writeWholeFile(slotFile("SaveData03.sav"), old);
+        if (WEXITSTATUS(status) == 1) break;
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
 }
 
 } // namespace

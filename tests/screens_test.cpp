@@ -18,6 +18,7 @@
 #include "hero/field_event.h"
 #include "hero/player_state.h"
 #include "kit/kit.h"
+#include "kit/system.h"
 #include "persist/debug_settings.h"
 #include "persist/save_slots.h"
 #include "player/demo_play.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using fixture::MapLayout;
@@ -536,6 +538,37 @@ TEST_F(HomeTest, UnwritableSaveIsNotReportedAsDone) {
     EXPECT_EQ(screen_driver::goldenHereResult(), "");
     EXPECT_EQ(game.scene, sceneHome);
 }
+
+// A disk that fails at any step of writing the slot: the home says the
+// save failed, the old slot stays as it was and nothing is left beside it.
+class HomeFullDiskTest : public HomeTest, public ::testing::WithParamInterface<kit::WriteStep> {};
+
+TEST_P(HomeFullDiskTest, SaysTheSaveFailedAndKeepsTheOldSlot) {
+    ASSERT_EQ(writeSaveSlot(1), 1);
+    const std::string old = readWholeFile(savePath("SaveData01.sav"));
+    player.coins += 10;
+    kit::WriteStep failing = GetParam();
+    kit::setWriteStepHook([failing](kit::WriteStep step) { return step != failing; });
+    pickEntry(homeSave);
+    answer(true, decide());
+    idle(windowFrames);
+    screen_driver::compareGoldenHere("home_save_failed");
+    press(decide());
+    idle(windowFrames);
+    runQueued();
+    kit::setWriteStepHook({});
+    EXPECT_EQ(screen_driver::goldenHereResult(), "");
+    EXPECT_EQ(readWholeFile(savePath("SaveData01.sav")), old);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(savePath("")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"SaveData01.sav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, HomeFullDiskTest,
+                         ::testing::Values(kit::WriteStep::createTemporary, kit::WriteStep::writeData,
+                                           kit::WriteStep::flushData, kit::WriteStep::closeFile,
+                                           kit::WriteStep::setPermissions, kit::WriteStep::replace));
 
 // ---- field menu ----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace kit {
 namespace {
@@ -40,6 +41,18 @@ bool writeAll(int fd, const void* data, size_t size) {
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+std::function<bool(WriteStep)>& writeStepHook() {
+    static std::function<bool(WriteStep)> hook;
+    return hook;
+}
+
+bool stepRuns(WriteStep step) {
+    const auto& hook = writeStepHook();
+    if (!hook || hook(step)) return true;
+    errno = ENOSPC;
+    return false;
 }
 
 // So the rename itself survives a power loss.
@@ -117,19 +130,25 @@ bool writeFileAtomic(const char* sjisPath, const void* data, size_t size) {
     if (sjisPath == nullptr || (data == nullptr && size > 0)) return false;
     std::string target = nativePath(sjisPath);
     std::string temporary = target + ".tmp-XXXXXX";
-    int fd = mkstemp(temporary.data());
+    int fd = stepRuns(WriteStep::createTemporary) ? mkstemp(temporary.data()) : -1;
     if (fd < 0) return false;
-    bool ok = writeAll(fd, data, size) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = stepRuns(WriteStep::writeData) && writeAll(fd, data, size);
+    ok = ok && stepRuns(WriteStep::flushData) && fsync(fd) == 0;
+    bool closes = stepRuns(WriteStep::closeFile);
+    ok = close(fd) == 0 && closes && ok;
     // mkstemp makes the file private; a profile or save is an ordinary file.
-    ok = ok && chmod(temporary.c_str(), 0644) == 0;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    ok = ok && stepRuns(WriteStep::setPermissions) && chmod(temporary.c_str(), 0644) == 0;
+    ok = ok && stepRuns(WriteStep::replace) && rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(temporary.c_str());
         return false;
     }
-    syncDirectoryOf(target);
+    if (stepRuns(WriteStep::syncFolder)) syncDirectoryOf(target);
     return true;
+}
+
+void setWriteStepHook(std::function<bool(WriteStep)> hook) {
+    writeStepHook() = std::move(hook);
 }
 
 bool makeDirectory(const char* sjisPath) {

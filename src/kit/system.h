@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kit {
@@ -90,6 +91,20 @@ void fileClose(int handle);
 // to disk, then renamed over the old file. On any failure the old file is
 // kept, the temporary removed, and false returned.
 bool writeFileAtomic(const char* sjisPath, const void* data, size_t size);
+// The steps of writeFileAtomic, in order, for tests of full and failing
+// disks: a hook set here runs before each step; when it returns false the
+// step fails as it would on such a disk (a hook may also end the process
+// there). A failed folder sync only skips the sync: the file is in place.
+enum class WriteStep {
+    createTemporary,
+    writeData,
+    flushData,
+    closeFile,
+    setPermissions,
+    replace,
+    syncFolder
+};
+void setWriteStepHook(std::function<bool(WriteStep)> hook); // empty = every step runs
 // Creates a directory, and the folders above it, when missing; true when it
 // exists after.
 bool makeDirectory(const char* sjisPath);
