@@ -182,6 +182,27 @@ TEST(SaveFolder, OnlySavePathsMoveToTheSaveRoot) {
     game = kept;
 }
 
+// A picture or sound effect the game needs from the start is missing: the
+// start ends with a message naming the file, never with holes in the picture
+// or silence where a sound belongs.
+TEST(GameData, AMissingPictureOrSoundEndsTheStartNamingIt) {
+    for (const std::string missing : {"data/chip_itembox.png", "sound/se_bom01.wav"}) {
+        TempFolder copy;
+        for (const char* name : {"map", "text"})
+            fs::create_directory_symlink(fs::path(gameFolder) / name, copy.path() / name);
+        for (const char* name : {"data", "sound"}) {
+            fs::create_directories(copy.path() / name);
+            for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(gameFolder) / name))
+                fs::create_symlink(entry.path(), copy.path() / name / entry.path().filename());
+        }
+        fs::remove(copy.path() / missing);
+        ProcessRun run = runIn(copy.native(), "'" + runnerBinary + "' --dir . --frames 60");
+        EXPECT_NE(run.status, 0) << missing;
+        EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the game's data is incomplete"), std::string::npos) << run.err;
+    }
+}
+
 // A game folder whose data are the built game's, as an installed copy or a
 // copy the player cannot write.
 class SavedCopy : public ::testing::Test {

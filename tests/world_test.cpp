@@ -1047,12 +1047,17 @@ TEST_F(DebugStartTest, SwitchedOffFileStartsAtTheTitle) {
     for (const auto& fields : lines) EXPECT_NE(fields[traceScene], "1");
 }
 
-TEST_F(DebugStartTest, AMissingMapStillRuns) {
+// Not a hero falling through an empty screen for ever: the title, and a
+// word on stderr naming the map.
+TEST_F(DebugStartTest, AMissingMapSaysSoAndGoesToTheTitle) {
     writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Nothing_01\r\n"
                    "[PlayerData]\r\nライフポイント=10\r\n");
     auto lines = run(120);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back()[traceScene], "1");
+    for (const auto& fields : lines) EXPECT_NE(fields[traceScene], "1");
+    std::ifstream said(fs::path(folder) / "stderr.txt");
+    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Nothing_01"), std::string::npos) << text;
 }
 
 } // namespace

@@ -11,11 +11,14 @@
 #include "hero/player_state.h"
 #include "items/pickups.h"
 #include "kit/screen.h"
+#include "kit/system.h"
 #include "player/player_shots.h"
 #include "world/area.h"
 #include "world/map_file.h"
 #include "world/tile_map.h"
 #include "world/world_flags.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -253,7 +256,12 @@ void forgetEnteredMap() {
 }
 
 bool enterMap() {
-    if (!readMapFile(mapPath(area.mapName).text(), scratch)) {
+    TextBuffer path = mapPath(area.mapName);
+    if (!readMapFile(path.text(), scratch)) {
+        // Whoever asked for the map decides what follows; the player's log
+        // says which file it was.
+        std::fprintf(stderr, "porukane: the map %s is missing or damaged\n",
+                     kit::utf8FromSjis(path.text()).c_str());
         area.mapName.assign(loadedMapName);
         return false;
     }

@@ -94,22 +94,29 @@ const SoundEntry soundTable[] = {
 
 constexpr int effectVoices = 3;
 
-void loadSheetEntry(const SheetEntry& entry) {
+// False when the picture is missing or unreadable (the kit names it).
+bool loadSheetEntry(const SheetEntry& entry) {
     TextBuffer path = gamePath(entry.file);
-    if (entry.count == 0)
+    if (entry.count == 0) {
         *entry.handles = kit::loadImage(path.text());
-    else
-        kit::loadSheet(path.text(), entry.count, entry.columns, entry.rows, entry.w, entry.h, entry.handles);
+        return *entry.handles > 0;
+    }
+    return kit::loadSheet(path.text(), entry.count, entry.columns, entry.rows, entry.w, entry.h,
+                          entry.handles) == 0;
 }
 
 } // namespace
 
-void loadAssets() {
-    for (const SheetEntry& entry : sheetTable) loadSheetEntry(entry);
+bool loadAssets() {
+    bool complete = true;
+    for (const SheetEntry& entry : sheetTable) complete = loadSheetEntry(entry) && complete;
     assets.menuBackground = kit::makeImage(kit::screenWidth, kit::screenHeight);
     kit::setSoundLoadMode(kit::SoundLoad::Decoded);
-    for (const SoundEntry& entry : soundTable)
+    for (const SoundEntry& entry : soundTable) {
         *entry.handle = kit::loadSound(gamePath(entry.file).text(), effectVoices);
+        complete = *entry.handle > 0 && complete;
+    }
+    return complete;
 }
 
 int soundEffectCount() {

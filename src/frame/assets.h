@@ -58,8 +58,9 @@ struct AssetTable {
 extern AssetTable assets;
 
 // Loads the image sheets, makes menuBackground and loads the sound effects,
-// in that order.
-void loadAssets();
+// in that order. False when a picture or sound is missing or unreadable
+// (the kit has named each on stderr).
+bool loadAssets();
 
 // Every sound effect handle in load order.
 int soundEffectCount();

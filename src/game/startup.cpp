@@ -19,6 +19,7 @@
 #include "kit/kit.h"
 #include "persist/debug_settings.h"
 #include "persist/save_slots.h"
+#include "player/demo_play.h"
 #include "screens/ending.h"
 #include "screens/field_menu.h"
 #include "screens/home.h"
@@ -26,6 +27,8 @@
 #include "screens/title.h"
 #include "world/area.h"
 #include "world/tile_map.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -43,13 +46,15 @@ void prepareKit() {
     kit::setNoAccelerator(config.noAccelerator == 1);
 }
 
-void fadeInLogo() {
+// False when the logo picture is missing.
+bool fadeInLogo() {
     assets.transitionShot = kit::loadImage(gamePath("\\data\\circle_logo.png").text());
     kit::clearScreen();
     assets.screenShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     assets.spareShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     captureWholeScreen(assets.screenShot);
     runTransition(transitionFade);
+    return assets.transitionShot > 0;
 }
 
 void fadeOutLogo() {
@@ -62,15 +67,23 @@ void fadeOutLogo() {
     captureWholeScreen(assets.screenShot);
 }
 
-// Places the hero given in tiles by the debug settings and enters the map.
-void startFromDebugSettings() {
+// Places the hero given in tiles by the debug settings and enters the map;
+// false when the map cannot be entered.
+bool startFromDebugSettings() {
     player.x *= tileSize;
     player.y *= tileSize;
     player.fineX = player.x;
     player.fineY = player.y;
     player.life = player.shownLife = player.maxLife;
     player.magic = player.maxMagic;
-    enterMap();
+    TextBuffer mapName = area.mapName;
+    if (enterMap()) return true;
+    std::fprintf(stderr, "porukane: the debug start map %s could not be entered; back to the title\n",
+                 kit::utf8FromSjis(mapName.text()).c_str());
+    // The title takes over with a new game's state and no demo play.
+    resetWorld();
+    demoPlay = 0;
+    return false;
 }
 
 // The field frame, then the scene it may hand over to: the field menu on its
@@ -113,16 +126,24 @@ int startGame(const char* baseFolder) {
         return -1;
     }
     game.lastFrameTime = kit::clockMs();
-    fadeInLogo();
-    loadAssets();
+    bool complete = fadeInLogo();
+    complete = loadAssets() && complete;
     setSoundVolume(config.bgmVolume, 1);
     enemyFrames[needleTrapRow][0] = kit::loadImage(gamePath(needleTrapImage).text());
+    // A game with holes in its pictures or sounds would show black where a
+    // thing should be: better to stop and say which files are missing.
+    if (!complete || enemyFrames[needleTrapRow][0] <= 0) {
+        std::fprintf(stderr, "porukane: the game's data is incomplete: the files named above are missing or "
+                             "damaged\n");
+        shutDownGame();
+        return -1;
+    }
     initNeedleTraps();
     resetWorld();
     game.scene = sceneTitle;
     currentSlot = 0;
     bool debugStart = fileExists(gamePath("\\debug.ini")) && readDebugSettings() == 1;
-    if (debugStart) startFromDebugSettings();
+    if (debugStart) debugStart = startFromDebugSettings();
     kit::waitMs(logoHoldMs);
     fadeOutLogo();
     if (!debugStart) setUpTitle();
