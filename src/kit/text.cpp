@@ -72,8 +72,12 @@ bool findFontFor(const char* query, FontFile& found) {
     return usable;
 }
 
+// FcInit was called and FcFini is owed.
+bool fontconfigStarted = false;
+
 bool findJapaneseFont(FontFile& found) {
     if (!FcInit()) return false;
+    fontconfigStarted = true;
     for (const char* query : fontQueries)
         if (findFontFor(query, found)) return true;
     return false;
@@ -242,6 +246,10 @@ bool textStart() {
 void textShutdown() {
     closeFont();
     if (text.engineStarted) TTF_Quit();
+    // Fontconfig's caches too, so that nothing of the font search outlives
+    // the kit (a leak check at exit then sees only the game's own memory).
+    if (fontconfigStarted) FcFini();
+    fontconfigStarted = false;
     text.engineStarted = false;
     text.file = FontFile{}; // found afresh at the next start
 }

@@ -35,6 +35,15 @@ struct Folder {
 };
 Folder folder;
 bool started = false;
+// The kit stops before the program ends, as the game's own shut-down does,
+// so that a leak check at exit sees what the game left behind.
+struct KitStop {
+    ~KitStop() {
+        if (!started) return;
+        kit::deleteAllImages();
+        kit::shutdown();
+    }
+} kitStop;
 
 void startKit(uint32_t seed) {
     folder.path = fixture::makeGameFolder();
