@@ -1,0 +1,19 @@
+# Sanitizer and fuzzing builds, each in a build folder of its own.
+#
+# PORUKANE_SANITIZE: everything (game, tools, tests) with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report ends the program, so a test that
+# trips one fails.
+# PORUKANE_FUZZ (clang): the game's libraries with the same sanitizers plus
+# the coverage libFuzzer steers by, and the targets in fuzz/.
+
+set(SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+if(PORUKANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang: -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  add_compile_options(${SANITIZER_FLAGS} -fsanitize=fuzzer-no-link)
+  add_link_options(${SANITIZER_FLAGS})
+elseif(PORUKANE_SANITIZE)
+  add_compile_options(${SANITIZER_FLAGS})
+  add_link_options(${SANITIZER_FLAGS})
+endif()
