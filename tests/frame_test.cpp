@@ -341,36 +341,30 @@ TEST_F(ConfigTest, WrittenFileReadsBackWithAllTwelveKeys) {
 }
 
 // Each key is written by replacing the whole file. A failure at any step of
-// any of those writes leaves the file as the writes before it made it, whole
-// and readable, with no temporary file beside it.
+// any of those writes leaves a whole, readable file in which only the key
+// of the failed write keeps its old value, and no temporary file beside it.
 TEST_F(ConfigTest, AFailureAtAnyWriteStepLeavesAWholeFileAndNoTemporary) {
     namespace fs = std::filesystem;
     fs::path file = folder.path() / "save" / "config.ini";
-    config = GameConfig{1, 40, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0};
-    writeConfig();
-    const GameConfig before = config;
+    const GameConfig before{1, 40, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0};
     const GameConfig after{0, 93, {3, 2, 1, 0, 9, 8, 7, 6, 5}, 1};
-    // The file as each write finds it, from a run on a sound disk.
-    std::vector<std::string> found;
-    std::string old = readWholeFile(file);
-    kit::setWriteStepHook([&](kit::WriteStep step) {
-        if (step == kit::WriteStep::createTemporary) found.push_back(readWholeFile(file));
-        return true;
-    });
-    config = after;
+    config = before;
     writeConfig();
-    kit::setWriteStepHook({});
-    ASSERT_EQ(found.size(), 12u);
-    found.push_back(readWholeFile(file));
-
+    const std::string old = readWholeFile(file);
+    auto fields = [](const GameConfig& c) {
+        std::vector<int> all{c.windowMode, c.bgmVolume};
+        all.insert(all.end(), std::begin(c.buttonFor), std::end(c.buttonFor));
+        all.push_back(c.noAccelerator);
+        return all;
+    };
+    int failures = 0;
     for (int failAt = 1;; ++failAt) {
         writeWholeFile(file, old);
-        int steps = 0, writes = 0;
+        int steps = 0;
         bool failed = false;
         kit::WriteStep failedStep{};
         kit::setWriteStepHook([&](kit::WriteStep step) {
-            if (step == kit::WriteStep::createTemporary) ++writes;
-            if (++steps != failAt || failed) return true;
+            if (++steps != failAt) return true;
             failed = true;
             failedStep = step;
             return false;
@@ -379,20 +373,22 @@ TEST_F(ConfigTest, AFailureAtAnyWriteStepLeavesAWholeFileAndNoTemporary) {
         writeConfig();
         kit::setWriteStepHook({});
         if (!failed) break;
+        ++failures;
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.path() / "save"))
             names.push_back(entry.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"config.ini"}) << failAt;
-        // The file as the failed write found it; after a failed folder sync,
-        // as that write left it.
-        ASSERT_GE(writes, 1);
-        ASSERT_LE(writes, 12);
-        size_t state = failedStep == kit::WriteStep::syncFolder ? writes : writes - 1;
-        EXPECT_EQ(readWholeFile(file), found[state]) << failAt;
         config = GameConfig{};
         readConfig();
-        EXPECT_TRUE(config.bgmVolume == before.bgmVolume || config.bgmVolume == after.bgmVolume) << failAt;
+        std::vector<int> read = fields(config), wanted = fields(after), kept = fields(before);
+        int keptOld = 0;
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_TRUE(read[i] == wanted[i] || read[i] == kept[i]) << failAt << " field " << i;
+            if (read[i] != wanted[i]) ++keptOld;
+        }
+        EXPECT_EQ(keptOld, failedStep == kit::WriteStep::syncFolder ? 0 : 1) << failAt;
     }
+    EXPECT_EQ(failures, 12 * 7); // every step of each of the twelve writes
 }
 
 // ---- transitions ---------------------------------------------------------------

@@ -546,7 +546,7 @@ class HomeFullDiskTest : public HomeTest, public ::testing::WithParamInterface<k
 TEST_P(HomeFullDiskTest, SaysTheSaveFailedAndKeepsTheOldSlot) {
     ASSERT_EQ(writeSaveSlot(1), 1);
     const std::string old = readWholeFile(savePath("SaveData01.sav"));
-    player.coins += 10;
+    worldFlags.shopItemBought[98] = 1; // the new record differs, the picture does not
     kit::WriteStep failing = GetParam();
     kit::setWriteStepHook([failing](kit::WriteStep step) { return step != failing; });
     pickEntry(homeSave);

@@ -1053,10 +1053,10 @@ TEST_F(DebugStartTest, AMissingMapSaysSoAndGoesToTheTitle) {
     writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Nothing_01\r\n"
                    "[PlayerData]\r\nライフポイント=10\r\n");
     auto lines = run(120);
-    ASSERT_FALSE(lines.empty());
-    for (const auto& fields : lines) EXPECT_NE(fields[traceScene], "1");
     std::ifstream said(fs::path(folder) / "stderr.txt");
     std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(lines.empty()) << text;
+    for (const auto& fields : lines) ASSERT_NE(fields[traceScene], "1") << text;
     EXPECT_NE(text.find("Nothing_01"), std::string::npos) << text;
 }
 

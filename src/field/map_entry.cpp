@@ -261,7 +261,7 @@ bool enterMap() {
         // Whoever asked for the map decides what follows; the player's log
         // says which file it was.
         std::fprintf(stderr, "porukane: the map %s is missing or damaged\n",
-                     kit::utf8FromSjis(path.text()).c_str());
+                     kit::nativePath(path.text()).c_str());
         area.mapName.assign(loadedMapName);
         return false;
     }

@@ -83,6 +83,8 @@ bool startFromDebugSettings() {
     // The title takes over with a new game's state and no demo play.
     resetWorld();
     demoPlay = 0;
+    game.scene = sceneTitle;
+    currentSlot = 0;
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "kit/kit.h"
 #include "world/area.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -36,14 +37,12 @@ struct Folder {
 Folder folder;
 bool started = false;
 // The kit stops before the program ends, as the game's own shut-down does,
-// so that a leak check at exit sees what the game left behind.
-struct KitStop {
-    ~KitStop() {
-        if (!started) return;
-        kit::deleteAllImages();
-        kit::shutdown();
-    }
-} kitStop;
+// so that a leak check at exit sees what the game left behind. Registered
+// after the kit started, so it runs before the kit's own state is torn down.
+void stopKit() {
+    kit::deleteAllImages();
+    kit::shutdown();
+}
 
 void startKit(uint32_t seed) {
     folder.path = fixture::makeGameFolder();
@@ -64,6 +63,7 @@ void startKit(uint32_t seed) {
     initNeedleTraps();
     connectSceneLinks();
     started = true;
+    std::atexit(stopKit);
 }
 
 } // namespace
