@@ -79,6 +79,23 @@ TEST(TextBufferTest, AppendAddsAtMostCountBytes) {
 
 // The buffer's own text (or part of it) as the source must survive the
 // zero-fill of assign and the reallocation of append.
+// A count is an upper bound: a text far shorter than it takes only the
+// room it needs.
+TEST(TextBufferTest, FarLargerCountsClaimOnlyWhatIsCopied) {
+    constexpr int farTooMany = 1 << 24;
+    TextBuffer b;
+    b.assign("abc", farTooMany);
+    EXPECT_STREQ(b.text(), "abc");
+    EXPECT_EQ(b.capacity(), 256);
+    b.append("de", farTooMany);
+    EXPECT_STREQ(b.text(), "abcde");
+    EXPECT_EQ(b.capacity(), 256);
+    TextBuffer grown(std::string(300, 'x').c_str());
+    grown.append("y", farTooMany);
+    EXPECT_EQ(grown.length(), 301);
+    EXPECT_LT(grown.capacity(), 1024);
+}
+
 TEST(TextBufferTest, AssignAndAppendFromOwnText) {
     TextBuffer b("Main_03");
     b.assign(b.text() + 5);

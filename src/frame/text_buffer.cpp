@@ -122,7 +122,9 @@ TextBuffer& TextBuffer::assign(const char* text, int count) {
         if (!saved.take(text, copyLength)) return *this;
         text = saved.bytes;
     }
-    if (capacity_ < count + 1 && !reserve(count + 1)) return *this;
+    // Room for what is copied: a count far beyond the text (a script's
+    // number taken as a length) must not claim gigabytes.
+    if (capacity_ < copyLength + 1 && !reserve(copyLength + 1)) return *this;
     std::memset(block_, 0, static_cast<size_t>(capacity_));
     std::memcpy(block_, text, static_cast<size_t>(copyLength));
     return *this;
@@ -140,7 +142,7 @@ TextBuffer& TextBuffer::append(const char* text, int count) {
         if (!saved.take(text, copyLength)) return *this;
         text = saved.bytes;
     }
-    int needed = length + count + 1;
+    int needed = length + copyLength + 1;
     if (capacity_ < needed && !reserve(needed)) return *this;
     std::memcpy(block_ + length, text, static_cast<size_t>(copyLength));
     block_[length + copyLength] = 0;
