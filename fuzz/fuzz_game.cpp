@@ -65,6 +65,9 @@ void startFuzzGame() {
     makeScratch();
     kit::headless::enable(0);
     if (startGame(kit::sjisFromUtf8(scratch).c_str()) != 0) std::abort();
+    // The game ends as it always does, so the leak check at exit sees only
+    // what the game itself lost.
+    std::atexit([] { shutDownGame(); });
 }
 
 void startFuzzKit() {
@@ -73,6 +76,7 @@ void startFuzzKit() {
     started = true;
     kit::headless::enable(0);
     if (kit::start() != 0 || kit::setFont("ＭＳ ゴシック", 18, true) != 0) std::abort();
+    std::atexit(kit::shutdown);
 }
 
 const char* fuzzFolder() {

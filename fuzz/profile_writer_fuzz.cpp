@@ -18,12 +18,29 @@ constexpr size_t valueLimit = 200;
 constexpr int writesLimit = 4;
 constexpr int readLimit = 1024;
 
-// Names the writer can keep apart: no line break, no '=' or ']' (which
+// Names the writer can keep apart: whole Shift-JIS, no line break, no '=' or ']' (which
 // would end the name), not blank-edged (blanks around names are ignored),
 // not opening with ';' or '[' (comments and headings). Values without line
 // breaks, not blank-edged.
+bool shiftJisLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Every double-byte character whole (a name cut inside one would swallow
+// the ']' or '=' after it, as any Shift-JIS reader does).
+bool wholeShiftJis(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!shiftJisLead(static_cast<unsigned char>(text[i]))) continue;
+        if (++i == text.size()) return false;
+        unsigned char trail = static_cast<unsigned char>(text[i]);
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+    }
+    return true;
+}
+
 bool plain(const std::string& text, bool name) {
     if (text.empty()) return !name;
+    if (!wholeShiftJis(text)) return false;
     if (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t')
         return false;
     if (name && (text.front() == ';' || text.front() == '[')) return false;

@@ -15,7 +15,13 @@ void expect(bool holds) {
     if (!holds) std::abort();
 }
 
+// Texts the game holds are short; doubling one by appending it to itself
+// again and again only measures the memory allocator.
+constexpr int lengthLimit = 1 << 16;
+
 void step(FuzzedDataProvider& input, TextBuffer& text, TextBuffer& other) {
+    if (text.length() > lengthLimit) text.assign("");
+    if (other.length() > lengthLimit) other.assign("");
     int n = input.ConsumeIntegral<int>();
     int m = input.ConsumeIntegral<int>();
     switch (input.ConsumeIntegralInRange(0, 12)) {
