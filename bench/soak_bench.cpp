@@ -5,8 +5,10 @@
 //
 //   bench_soak_bench [frames] [game folder]    (225000, the built game)
 #include "game/startup.h"
+#include "hero/player_state.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "world/area.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +27,12 @@ constexpr long earlyFrame = 10000;
 constexpr long reportEvery = 25000;
 
 // Demo play from the first demo map, as a tester's debug.ini starts it.
-constexpr const char* demoSettings = "[DebugUse]\r\ndebug.iniを使用するか=1\r\nDEMOプレイするか=1\r\n"
-                                     "[MapData]\r\nマップファイル=Demo1_01\r\nX座標=3\r\nY座標=11\r\n";
+constexpr const char* demoSettings =
+    "[DebugUse]\r\ndebug.iniを使用するか=1\r\nDEMOプレイするか=1\r\n"
+    "[MapData]\r\nマップファイル=Demo1_01\r\nX座標=3\r\nY座標=11\r\n"
+    "[PlayerData]\r\nライフポイント=100\r\nマジックポイント=100\r\nディフェンスLV=1\r\nスピードLV=1\r\n"
+    "ジャンプLV=1\r\nシールドLV=1\r\nマジック自然回復LV=1\r\nノーマルショットLV=1\r\nワイドショットLV=1\r\n"
+    "レーザーショットLV=1\r\nブレイクショットLV=1\r\nマジカルショットLV=1\r\n";
 
 long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -54,8 +60,9 @@ Figures measure(long frame) {
 }
 
 void print(const Figures& f) {
-    std::printf("frame %7ld  peak %7ld KB  resident %7ld KB  descriptors %3ld  images %4ld\n", f.frame,
-                f.peakKb, f.residentKb, f.descriptors, f.images);
+    // Where the hero is shows that demo play goes on.
+    std::printf("frame %7ld  peak %7ld KB  resident %7ld KB  descriptors %3ld  images %4ld  %s x %d\n",
+                f.frame, f.peakKb, f.residentKb, f.descriptors, f.images, area.mapName.text(), player.x);
     std::fflush(stdout);
 }
 
@@ -67,7 +74,7 @@ std::string makeFolder(const fs::path& game) {
     for (const char* name : {"data", "sound", "map", "text"})
         fs::create_directory_symlink(fs::absolute(game) / name, fs::path(pattern) / name, ec);
     fs::create_directory(fs::path(pattern) / "save", ec);
-    std::ofstream(fs::path(pattern) / "debug.ini", std::ios::binary) << kit::sjisFromUtf8(demoSettings);
+    std::ofstream(fs::path(pattern) / "debug.ini", std::ios::binary) << demoSettings; // Shift-JIS already
     return pattern;
 }
 
