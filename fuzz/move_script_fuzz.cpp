@@ -1,5 +1,6 @@
 // Fuzz target: a map move by a script: reading it, entering the map it
-// names (one of the real maps, or none) and placing the hero.
+// names (one of the real maps, or none) and placing the hero. Moves start
+// from wherever the last one ended.
 #include "events/scripts.h"
 #include "field/field_events.h"
 #include "field/map_entry.h"
@@ -13,17 +14,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     startFuzzGame();
-    static bool onHome = false;
-    if (!onHome) {
+    // Any map will do: the script is written for the map the hero is on.
+    static bool entered = false;
+    if (!entered) {
         area.mapName.assign("Home_01");
-        onHome = enterMap();
+        entered = enterMap();
     }
     game.scene = sceneField;
     player.x = player.fineX = 0;
     player.y = player.fineY = 0;
     writeFuzzFile(TextBuffer(fuzzFolder()) + heroCellScriptName(moveScriptPrefix), bytes, size);
     runMove(moveScript);
-    // Back to the map the script is written for.
-    if (compare(area.mapName, "Home_01") != 0) onHome = false;
     return 0;
 }

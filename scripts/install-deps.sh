@@ -3,7 +3,7 @@
 # skipping the step when all of them are already there.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libpixman-1-dev libfontconfig-dev fonts-ipafont-gothic
   lame libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
