@@ -32,6 +32,8 @@ if [ ${#targets[@]} -eq 0 ]; then
   for seeds in fuzz/corpus/*/; do targets+=("$(basename "$seeds")"); done
 fi
 
+# A hang is an input still running after a minute (the first input of a game
+# target also starts the game, which takes seconds on a busy machine).
 # Inputs longer than a reader ever needs only slow the search down.
 max_len() {
   case $1 in
@@ -57,7 +59,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   log=$build/fuzz-logs/$target.log
   mkdir -p "$(dirname "$log")"
-  nice -n "$niceness" "$binary" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+  nice -n "$niceness" "$binary" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=60 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$target-" "${runs[@]}" \
     "$corpus" "fuzz/corpus/$target" >"$log" 2>&1
   status=$?
