@@ -56,12 +56,24 @@ bool readScriptLines(const std::string& path, std::vector<std::string>& lines) {
 
 } // namespace
 
+MapData afterEveryEvent(const std::string& name, const MapData& original) {
+    MapData m = original;
+    for (int k = 0; k < kSwitches; ++k)
+        if (original.switches[k].present == 1) applyChange(m, switchEventChange(name, original, k));
+    for (int boss = 0; boss < kBossesWithEvents; ++boss)
+        applyChange(m, bossEventChange(name, original, boss));
+    applyChange(m, surfaceOpeningChange(name, original));
+    return m;
+}
+
 std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<std::string, MapData>& maps) {
     std::vector<MoveLink> links;
-    for (const auto& [name, m] : maps)
+    for (const auto& [name, m] : maps) {
+        // A door a boss leaves behind is no move icon on the map as built.
+        MapData late = afterEveryEvent(name, m);
         for (int row = 0; row < kRows; ++row)
             for (int column = 0; column < m.width; ++column) {
-                if (m.cellAttr(column, row) != kAttrMove) continue;
+                if (m.cellAttr(column, row) != kAttrMove && late.cellAttr(column, row) != kAttrMove) continue;
                 std::vector<std::string> lines;
                 if (!readScriptLines(gameDir + "/" + moveScriptPath(name, column, row), lines) ||
                     lines.size() < 3)
@@ -74,7 +86,13 @@ std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<s
                               std::atoi(lines[2].c_str())};
                 if (maps.count(link.to)) links.push_back(link);
             }
+    }
     return links;
+}
+
+bool linkOpen(const World& world, const MoveLink& link) {
+    const MapData* m = world.find(link.from);
+    return m && m->cellAttr(link.column, link.row) == kAttrMove;
 }
 
 HeroStart placedAt(int x, int y) {
