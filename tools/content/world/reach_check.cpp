@@ -111,7 +111,14 @@ void checkTrapped(const World& world, const WorldReach& w, const Reporter& probl
 // the hero finds it late in the game.
 World afterEveryEvent(const World& world) {
     World out = world;
-    for (auto& [name, m] : out.maps) m = afterEveryEvent(name, world.maps.at(name));
+    for (auto& [name, m] : out.maps) {
+        const MapData& original = world.maps.at(name);
+        for (int k = 0; k < kSwitches; ++k)
+            if (original.switches[k].present == 1) applyChange(m, switchEventChange(name, original, k));
+        for (int boss = 0; boss < kBossesWithEvents; ++boss)
+            applyChange(m, bossEventChange(name, original, boss));
+        applyChange(m, surfaceOpeningChange(name, original));
+    }
     return out;
 }
 

@@ -43,14 +43,13 @@ struct World {
 
 std::string twoDigits(int value);
 std::string moveScriptPath(const std::string& map, int column, int row);
-// A map as the hero finds it after every switch has been used and every boss
-// beaten.
-MapData afterEveryEvent(const std::string& name, const MapData& map);
-// Reads the move script of every map move icon, also of the doors a switch or
-// a boss opens later; icons without a readable script or with a destination
-// that does not exist are left out (the validator reports them on its own).
+// Reads the move script of every map move icon, built in or written by a
+// switch or boss event; icons without a readable
+// script or with a destination that does not exist are left out (the
+// validator reports them on its own).
 std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<std::string, MapData>& maps);
-// Whether the link's icon is a map move on the map as it stands now.
+// Whether the link's icon is a map move on the map as it stands now (a door a
+// boss leaves behind is none before the fight).
 bool linkOpen(const World& world, const MoveLink& link);
 
 // Where the hero is placed when a move script or a fixed place puts him at a cell or pixel.
