@@ -456,7 +456,7 @@ TEST(ShippedMaps, MainDungeonAndStoneCorridorMeetAtOneDoorEachWay) {
 // The door its fall writes at (9, 3) needs a floor in front of it and leads
 // into the ruby shrine, which has a way home and a door back.
 TEST(ShippedMaps, TheCatBatsHallOpensOntoTheRubyShrine) {
-    const int catBatSlot = 6, catBatSize = 128, floor = 33, recovery = 6, returnPoint = 7;
+    const int catBatSlot = 6, catBatSize = 128, floor = 33, recovery = 6, returnPoint = 7, fireRuby = 23;
     CompiledMap hall = readCompiled(kGame / "map" / "Temple_10.map");
     CompiledMap shrine = readCompiled(kGame / "map" / "Temple_11.map");
     int bats = 0;
@@ -477,6 +477,8 @@ TEST(ShippedMaps, TheCatBatsHallOpensOntoTheRubyShrine) {
     auto count = [&](int tile) { return std::count(shrine.tiles.begin(), shrine.tiles.end(), tile); };
     EXPECT_EQ(count(returnPoint), 1);
     EXPECT_EQ(count(recovery), 1);
+    ASSERT_EQ(shrine.boxes.size(), 1u);
+    EXPECT_EQ(shrine.boxes[0], (std::vector<int>{10, 11, fireRuby}));
     EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Temple_11-002-11.txt"), "Temple_10\r\n9\r\n3\r\n");
 }
 
