@@ -21,7 +21,7 @@ constexpr int readLimit = 1024;
 // Names the writer can keep apart: whole Shift-JIS, no line break, no '=' or ']' (which
 // would end the name), not blank-edged (blanks around names are ignored),
 // not opening with ';' or '[' (comments and headings). Values without line
-// breaks, not blank-edged, not in double quotes.
+// breaks, not blank-edged, not in quotes.
 bool shiftJisLead(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
@@ -41,8 +41,10 @@ bool wholeShiftJis(const std::string& text) {
 bool plain(const std::string& text, bool name) {
     if (text.empty()) return !name;
     if (!wholeShiftJis(text)) return false;
-    // A value in double quotes reads without them, as on Windows.
-    if (!name && text.size() >= 2 && text.front() == '"' && text.back() == '"') return false;
+    // A value in quotes (double or single) reads without them, as on Windows.
+    bool quoted =
+        text.size() >= 2 && text.front() == text.back() && (text.front() == '"' || text.front() == '\'');
+    if (!name && quoted) return false;
     if (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t')
         return false;
     if (name && (text.front() == ';' || text.front() == '[')) return false;
