@@ -182,9 +182,10 @@ TEST_F(SmallWorld, APortalABeatenBossRaisesLeadsOnToItsTreasures) {
     ToolRun r = check();
     EXPECT_NE(r.output.find("the ending is reached"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("(item 25) cannot be reached"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("map/Fantasy_11.map: item box (10, 7) (item 25) is reached only after a switch or "
-                            "boss has opened the way"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("map/Fantasy_11.map: item box (10, 7) (item 25) is reached only after a switch or "
+                      "boss has opened the way"),
+        std::string::npos)
         << r.output;
 }
 

@@ -17,7 +17,8 @@ WorldReach::WorldReach(HeroSandbox& sandbox, const World& world, const Abilities
     : sandbox_(sandbox), world_(world), abilities_(abilities), followMoves_(followMoves) {
     if (followMoves_) return;
     for (const MoveLink& link : world_.moves)
-        if (iconStands(world_, link)) arrive(link.to, placedAt(canonicalX(link.toColumn), link.toRow * kTile));
+        if (iconStands(world_, link))
+            arrive(link.to, placedAt(canonicalX(link.toColumn), link.toRow * kTile));
 }
 
 MapReach& WorldReach::reachOf(const std::string& map) {
