@@ -499,11 +499,17 @@ TEST(QuitTest, EscapeElsewhereReturnsToTheTitle) {
 
 // ---- start-up --------------------------------------------------------------------
 
-// Start-up in a game folder holding only a white logo: the logo fades in from
-// black over 33 frames and back out over 33; the title set-up follows.
+// Start-up in a game folder whose logo is plain white (the rest is the built
+// game's): the logo fades in from black over 33 frames and back out over 33;
+// the title set-up follows.
 TEST(StartUpTest, LogoFadesInAndOut) {
     TempFolder folder;
     std::filesystem::create_directories(folder.path() / "data");
+    const std::filesystem::path built = PORUKANE_GAME_DIR;
+    for (const auto& entry : std::filesystem::directory_iterator(built / "data"))
+        if (entry.path().filename() != "circle_logo.png")
+            std::filesystem::create_symlink(entry.path(), folder.path() / "data" / entry.path().filename());
+    std::filesystem::create_directory_symlink(built / "sound", folder.path() / "sound");
     fillScreen(kit::rgb(255, 255, 255));
     kit::flip();
     ASSERT_TRUE(kit::headless::saveShownPicture(folder.native("data/circle_logo.png")));
