@@ -708,4 +708,74 @@ TEST(Scripts, ConverterRefusesALineTheGameWouldCut) {
     fs::remove_all(dir);
 }
 
+// ---- boss 1 --------------------------------------------------------------------
+
+// The shipped world with a debug start, played by the real game in headless mode.
+class ShippedWorldPlay : public ScratchDir {
+protected:
+    fs::path game;
+    void SetUp() override {
+        ScratchDir::SetUp();
+        if (!fs::exists(kHeadless)) GTEST_SKIP() << "porukane-headless is not built";
+        game = dir / "game";
+        fs::create_directories(game / "save");
+        for (const char* shared : {"data", "sound", "map", "text"})
+            fs::create_directory_symlink(kGame / shared, game / shared);
+    }
+    // Returns the trace lines (without the header) split into fields.
+    std::vector<std::vector<std::string>> play(const std::string& input, int frames) {
+        writeAll(dir / "input.txt", input);
+        RunResult r =
+            run(quoted(kHeadless) + " --dir " + quoted(game) + " --frames " + std::to_string(frames) +
+                " --input " + quoted(dir / "input.txt") + " --trace " + quoted(dir / "trace.tsv"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::vector<std::vector<std::string>> lines;
+        std::istringstream in(readAll(dir / "trace.tsv"));
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+            lines.push_back(fields);
+        }
+        return lines;
+    }
+    static inline const fs::path kHeadless =
+        fs::path(PORUKANE_BINARY_DIR) / "tools" / "headless" / "porukane-headless";
+};
+
+// A well-armed hero who only stands, hops and shoots beats the wisp lord on
+// Stone_16; his fall opens the sealed wall (columns 27-28, rows 5-9), and the
+// hero walks up the steps into the shrine behind it.
+TEST_F(ShippedWorldPlay, TheWispLordFallsAndHisWallOpensTheShrine) {
+    writeAll(game / "debug.ini", "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
+                                 "[MapData]\r\nマップファイル=Stone_16\r\nX座標=6\r\nY座標=11\r\n"
+                                 "[PlayerData]\r\nライフポイント=999\r\nマジックポイント=300\r\n"
+                                 "ディフェンスLV=1\r\nスピードLV=1\r\nジャンプLV=1\r\n"
+                                 "マジック自然回復LV=3\r\nノーマルショットLV=3\r\n");
+    const int fightEnd = 7560, walkStart = 7750, walkEnd = 8400;
+    std::string input;
+    for (int f = 150; f < fightEnd; f += 4) // fire, aiming up and level by turns
+        input += std::to_string(f) + "-" + std::to_string(f) + ((f / 240) % 2 == 0 ? " x s\n" : " x\n");
+    for (int f = 300; f < fightEnd; f += 150)
+        input += std::to_string(f) + "-" + std::to_string(f + 12) + " z\n";
+    input += "7620-7621 x\n7680-7681 x\n"; // close the boss's speech
+    input += std::to_string(walkStart) + "-" + std::to_string(walkEnd) + " right\n";
+    for (int f = walkStart + 10; f < walkEnd; f += 40)
+        input += std::to_string(f) + "-" + std::to_string(f + 14) + " z\n";
+    auto lines = play(input, 8450);
+    ASSERT_GT(lines.size(), 8000u);
+    enum { map = 2, x = 3, y = 4, enemies = 12 };
+    int bossGone = -1;
+    for (size_t i = 0; i < lines.size() && bossGone < 0; ++i)
+        if (lines[i][1] == "1" && i > 200 && lines[i][enemies] == "0") bossGone = static_cast<int>(i) + 1;
+    EXPECT_GT(bossGone, 0) << "the wisp lord is never beaten";
+    EXPECT_LT(bossGone, fightEnd - 256) << "the finale must end before the hero stops shooting";
+    const auto& last = lines.back();
+    EXPECT_EQ(last[map], "Stone_16");
+    EXPECT_GE(std::stoi(last[x]), 29 * 32) << "the hero never got past the fallen wall";
+    EXPECT_EQ(last[y], "256") << "the hero stands on the shrine floor (row 10)";
+}
+
 } // namespace
