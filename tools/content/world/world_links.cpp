@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 namespace world {
 
@@ -56,24 +57,37 @@ bool readScriptLines(const std::string& path, std::vector<std::string>& lines) {
 
 } // namespace
 
+std::set<std::pair<int, int>> iconCells(const std::string& name, const MapData& m, int iconAttr) {
+    std::set<std::pair<int, int>> cells;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < m.width; ++column)
+            if (m.cellAttr(column, row) == iconAttr) cells.insert({column, row});
+    std::vector<EventChange> changes;
+    for (int k = 0; k < kSwitches; ++k)
+        if (m.switches[k].present == 1) changes.push_back(switchEventChange(name, m, k));
+    for (int boss = 0; boss < kBossesWithEvents; ++boss) changes.push_back(bossEventChange(name, m, boss));
+    for (const EventChange& change : changes)
+        for (const CellWrite& w : change.cells)
+            if (m.attr[w.tile & 0xff] == iconAttr) cells.insert({w.column, w.row});
+    return cells;
+}
+
 std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<std::string, MapData>& maps) {
     std::vector<MoveLink> links;
     for (const auto& [name, m] : maps)
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < m.width; ++column) {
-                if (m.cellAttr(column, row) != kAttrMove) continue;
-                std::vector<std::string> lines;
-                if (!readScriptLines(gameDir + "/" + moveScriptPath(name, column, row), lines) ||
-                    lines.size() < 3)
-                    continue;
-                MoveLink link{name,
-                              column,
-                              row,
-                              lines[0] == "-" ? name : lines[0],
-                              std::atoi(lines[1].c_str()),
-                              std::atoi(lines[2].c_str())};
-                if (maps.count(link.to)) links.push_back(link);
-            }
+        for (auto [column, row] : iconCells(name, m, kAttrMove)) {
+            std::vector<std::string> lines;
+            if (!readScriptLines(gameDir + "/" + moveScriptPath(name, column, row), lines) ||
+                lines.size() < 3)
+                continue;
+            MoveLink link{name,
+                          column,
+                          row,
+                          lines[0] == "-" ? name : lines[0],
+                          std::atoi(lines[1].c_str()),
+                          std::atoi(lines[2].c_str())};
+            if (maps.count(link.to)) links.push_back(link);
+        }
     return links;
 }
 

@@ -6,6 +6,7 @@
 #include "mapdata.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,12 @@ struct World {
 
 std::string twoDigits(int value);
 std::string moveScriptPath(const std::string& map, int column, int row);
-// Reads the move script of every map move icon; icons without a readable
+// The cells of a map that hold an icon of this attribute as built or once one
+// of its switch or boss events has written one there.
+std::set<std::pair<int, int>> iconCells(const std::string& name, const MapData& map, int iconAttr);
+
+// Reads the move script of every map move icon, also of the icons that a
+// switch or boss event writes; icons without a readable
 // script or with a destination that does not exist are left out (the
 // validator reports them on its own).
 std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<std::string, MapData>& maps);

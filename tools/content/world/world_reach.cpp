@@ -48,10 +48,12 @@ bool WorldReach::passOn(const std::string& name) {
         for (const EdgeExit& e : r.bottomExits())
             gained = reachOf(below).arriveThroughEdge(e.x, false) || gained;
     if (!followMoves_) return gained;
-    for (const MoveLink& link : world_.moves)
-        if (link.from == name && r.stands({link.column, link.row + 2}))
-            gained = arrive(link.to, placedAt(canonicalX(link.toColumn), link.toRow * kTile)) || gained;
+    // A link whose icon an event writes leads on once the icon is there.
     const MapData& m = world_.maps.at(name);
+    for (const MoveLink& link : world_.moves)
+        if (link.from == name && m.cellAttr(link.column, link.row) == kAttrMove &&
+            r.stands({link.column, link.row + 2}))
+            gained = arrive(link.to, placedAt(canonicalX(link.toColumn), link.toRow * kTile)) || gained;
     for (const Spot& s : r.spots()) {
         int icon = m.cellAttr(s.column, s.floorRow - 2);
         if (icon == kAttrReturn || icon == kAttrHome)
