@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
@@ -222,9 +224,11 @@ TEST_F(MapCompiler, AcceptsTheLimitsThemselves) {
 // Tiles and objects of a compiled map, read back the way the game reads them.
 struct CompiledMap {
     int width = 0;
-    std::vector<int> tiles;
-    std::vector<std::vector<int>> enemies, boxes, platforms;
+    std::vector<int> tiles, attributes;
+    std::vector<std::vector<int>> enemies, boxes, switches, platforms;
     int tile(int column, int row) const { return tiles[row * width + column]; }
+    int attribute(int column, int row) const { return attributes[tile(column, row)]; }
+    bool solid(int column, int row) const { return attribute(column, row) > 10; }
 };
 
 std::vector<std::vector<int>> readPlacements(MapReader& in) {
@@ -241,11 +245,13 @@ CompiledMap readCompiled(const fs::path& file) {
     map.width = in.next();
     map.tiles.resize(15 * map.width);
     for (int& t : map.tiles) t = in.next();
-    for (int i = 0; i < 256; ++i) in.next();
+    map.attributes.resize(256);
+    for (int& a : map.attributes) a = in.next();
     map.enemies = readPlacements(in);
     for (int i = 0; i < 6; ++i) in.next();
     map.boxes = readPlacements(in);
-    for (int i = 0; i < 12; ++i) in.next();
+    map.switches.resize(4);
+    for (auto& s : map.switches) s = {in.next(), in.next(), in.next()};
     map.platforms = readPlacements(in);
     return map;
 }
@@ -444,6 +450,92 @@ TEST(ShippedMaps, MainDungeonAndStoneCorridorMeetAtOneDoorEachWay) {
     EXPECT_TRUE(stoneDoor == moveIcon || stoneDoor == doorTop) << stoneDoor;
     EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Main_10-006-11.txt"), "Stone_01\r\n3\r\n11\r\n");
     EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Stone_01-003-11.txt"), "Main_10\r\n6\r\n11\r\n");
+}
+
+// A move script's destination: map name, column and row.
+struct MoveTarget {
+    std::string map;
+    int column = 0, row = 0;
+};
+
+MoveTarget readMove(const fs::path& script) {
+    std::istringstream in(readAll(script));
+    MoveTarget target;
+    std::string column, row;
+    std::getline(in, target.map);
+    std::getline(in, column);
+    std::getline(in, row);
+    if (!target.map.empty() && target.map.back() == '\r') target.map.pop_back();
+    target.column = std::atoi(column.c_str());
+    target.row = std::atoi(row.c_str());
+    return target;
+}
+
+// The hero landing from a move has his body in the column the script names,
+// in that row and the one below, and a solid floor under his feet.
+void expectStandingRoom(const CompiledMap& map, const MoveTarget& at) {
+    for (int row : {at.row, at.row + 1})
+        EXPECT_FALSE(map.solid(at.column, row)) << at.map << " body cell " << at.column << ", " << row;
+    EXPECT_TRUE(map.solid(at.column, at.row + 2)) << at.map << ": no floor under the landing";
+}
+
+// Boss 4 guards the abyss's treasure room: beaten, it writes a door over the
+// sealed stone at (37, 12) and (37, 13), and that door leads into Earth_08,
+// where the last treasure waits in a box.
+TEST(ShippedMaps, TheDragonsDefeatOpensTheDoorToItsHoard) {
+    const int bossSlot = 6, doorTop = 79, doorBottom = 95, earthDiamond = 26;
+    CompiledMap hall = readCompiled(kGame / "map" / "Earth_07.map");
+    ASSERT_GE(hall.width, 39);
+    EXPECT_TRUE(std::any_of(hall.enemies.begin(), hall.enemies.end(),
+                            [&](const std::vector<int>& e) { return e[2] == bossSlot; }));
+    EXPECT_TRUE(hall.solid(37, 12)) << "the way on is open before the boss falls";
+    EXPECT_TRUE(hall.solid(37, 13));
+    for (int row = 0; row < 15; ++row) EXPECT_TRUE(hall.solid(38, row)) << "east wall, row " << row;
+
+    EXPECT_EQ(hall.attributes[doorTop], 5) << "the door's top is a map move";
+    EXPECT_LE(hall.attributes[doorBottom], 0) << "the door's bottom lets the hero stand in it";
+    EXPECT_TRUE(hall.solid(37, 14)) << "the door stands on the floor";
+
+    MoveTarget door = readMove(kGame / "text" / "[MOVE] Earth_07-037-12.txt");
+    EXPECT_EQ(door.map, "Earth_08");
+    CompiledMap hoard = readCompiled(kGame / "map" / "Earth_08.map");
+    expectStandingRoom(hoard, door);
+    char backScript[64];
+    std::snprintf(backScript, sizeof backScript, "[MOVE] Earth_08-%03d-%02d.txt", door.column, door.row);
+    MoveTarget back = readMove(kGame / "text" / backScript);
+    EXPECT_EQ(back.map, "Earth_07");
+    expectStandingRoom(hall, back);
+    EXPECT_EQ(std::count_if(hoard.boxes.begin(), hoard.boxes.end(),
+                            [&](const std::vector<int>& b) { return b[2] == earthDiamond; }),
+              1);
+}
+
+// Earth_02's switch clears columns 598-599, rows 10-12: that stone must be the
+// way on (a drop into Earth_03 right behind it), while the closing wall at
+// column 600 stands.
+TEST(ShippedMaps, TheAbyssSwitchOpensTheWayDownAndKeepsTheEndWall) {
+    CompiledMap march = readCompiled(kGame / "map" / "Earth_02.map");
+    ASSERT_GE(march.width, 601);
+    ASSERT_EQ(march.switches[0][0], 1) << "switch 0 is present";
+    EXPECT_FALSE(march.solid(march.switches[0][1], march.switches[0][2])) << "the switch sits in a wall";
+    for (int column : {598, 599})
+        for (int row = 10; row <= 12; ++row) EXPECT_TRUE(march.solid(column, row)) << column << ", " << row;
+    for (int row = 0; row < 15; ++row) EXPECT_TRUE(march.solid(600, row)) << "end wall, row " << row;
+
+    for (int column : {598, 599})
+        for (int row = 10; row <= 12; ++row) march.tiles[row * march.width + column] = 0;
+    EXPECT_FALSE(march.solid(597, 11)) << "the tunnel leads to the stone";
+    EXPECT_FALSE(march.solid(597, 12));
+    for (int column : {598, 599})
+        for (int row = 10; row < 15; ++row)
+            EXPECT_FALSE(march.solid(column, row)) << "the way down at " << column << ", " << row;
+
+    CompiledMap below = readCompiled(kGame / "map" / "Earth_03.map");
+    ASSERT_GE(below.width, 600) << "the hero keeps his column when he drops";
+    for (int column : {598, 599})
+        for (int row = 0; row < 13; ++row)
+            EXPECT_FALSE(below.solid(column, row)) << "Earth_03 " << column << ", " << row;
+    EXPECT_TRUE(below.solid(598, 13)) << "Earth_03 gives the falling hero a floor";
 }
 
 TEST(WorldPictures, SheetsAndBackgroundsHaveTheirSizes) {

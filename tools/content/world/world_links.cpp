@@ -68,7 +68,9 @@ std::set<std::pair<int, int>> iconCells(const std::string& name, const MapData& 
     for (int boss = 0; boss < kBossesWithEvents; ++boss) changes.push_back(bossEventChange(name, m, boss));
     for (const EventChange& change : changes)
         for (const CellWrite& w : change.cells)
-            if (m.attr[w.tile & 0xff] == iconAttr) cells.insert({w.column, w.row});
+            if (w.column >= 0 && w.column < m.width && w.row >= 0 && w.row < kRows &&
+                m.attr[w.tile & 0xff] == iconAttr)
+                cells.insert({w.column, w.row});
     return cells;
 }
 

@@ -48,8 +48,8 @@ std::string moveScriptPath(const std::string& map, int column, int row);
 // of its switch or boss events has written one there.
 std::set<std::pair<int, int>> iconCells(const std::string& name, const MapData& map, int iconAttr);
 
-// Reads the move script of every map move icon, also of the icons that a
-// switch or boss event writes; icons without a readable
+// Reads the move script of every map move icon, built in or written by a
+// switch or boss event; icons without a readable
 // script or with a destination that does not exist are left out (the
 // validator reports them on its own).
 std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<std::string, MapData>& maps);
