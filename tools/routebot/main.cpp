@@ -348,6 +348,21 @@ const routebot::MapPlan& planFrom(int column, int floorRow) {
     return walker.plans[key];
 }
 
+// A live enemy in front of the hero, near enough for his shot: magic is
+// spent only where it helps.
+bool enemyAhead() {
+    constexpr int reach = 360, rise = 96;
+    for (const EnemyRecord& enemy : enemies) {
+        if (enemy.life <= 0) continue;
+        int dx = enemy.x + enemy.width / 2 - (player.x + world::kTile);
+        int dy = enemy.y + enemy.height / 2 - (player.y + world::kTile);
+        if (std::abs(dy) <= rise + enemy.height / 2 && dx * player.facing > -world::kTile &&
+            std::abs(dx) < reach)
+            return true;
+    }
+    return false;
+}
+
 void startAttempt(const Attempt& a) {
     walker.attempt = a;
     walker.attempt.active = true;
@@ -359,7 +374,7 @@ void startAttempt(const Attempt& a) {
 int attemptBits(Outcome& done, bool& over) {
     Attempt& a = walker.attempt;
     int t = bot.waits - a.start;
-    int fire = t % firePeriod == 0 ? padX : 0;
+    int fire = t % firePeriod == 0 && enemyAhead() ? padX : 0;
     over = false;
     auto finishWith = [&](int kind) {
         done.kind = kind;
@@ -520,6 +535,7 @@ bool chooseAttempt() {
         rounds.push_back(waited);
     }
     double bestCost = -1;
+    int bestLifeLost = 0;
     Attempt best;
     for (const std::vector<Attempt>& round : rounds) {
         for (const Attempt& candidate : round) {
@@ -535,10 +551,13 @@ bool chooseAttempt() {
                              (o.x + 32) / 32, (o.y + 64) / 32, o.frames, o.lifeLost, cost);
             if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
                 bestCost = cost;
+                bestLifeLost = o.lifeLost;
                 best = candidate;
             }
         }
-        if (bestCost >= 0) break;
+        // A way on without a hit ends the search; one with a hit waits for
+        // the rounds that wait for the enemies to move.
+        if (bestCost >= 0 && bestLifeLost <= 0) break;
     }
     if (bestCost < 0) {
         if (++walker.stuck > stuckLimit) finish("stuck: no planned move gets through");
@@ -547,6 +566,10 @@ bool chooseAttempt() {
         return false;
     }
     walker.stuck = 0;
+    if (bot.verbose)
+        std::fprintf(stderr, "  chose wait %d %s %d, losing %d\n", best.wait,
+                     best.walkTo >= 0 ? "walk to" : "move", best.walkTo >= 0 ? best.walkTo : best.move,
+                     bestLifeLost);
     startAttempt(best);
     return false;
 }
