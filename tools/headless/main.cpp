@@ -9,6 +9,7 @@
 #include "game/startup.h"
 #include "hero/player_state.h"
 #include "kit/headless.h"
+#include "kit/input_script.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
 #include "world/area.h"
@@ -33,6 +34,7 @@ const char* const usage =
 
 struct Runner {
     RunnerOptions options;
+    kit::InputScriptCursor input;
     int waits = 0;         // frame waits so far; frame k begins with wait k
     int finishedFrame = 0; // last frame whose outputs were written
     bool limitReached = false;
@@ -153,6 +155,19 @@ void writeShots(int frame) {
     }
 }
 
+kit::InputScriptCursor scriptCursor(const std::vector<ScriptLine>& script) {
+    std::vector<kit::InputScriptLine> lines;
+    lines.reserve(script.size());
+    for (const ScriptLine& line : script) lines.push_back({line.first, line.last, line.padBits, line.escape});
+    return kit::InputScriptCursor(std::move(lines));
+}
+
+bool shotWanted(int frame) {
+    for (const ShotRequest& shot : runner.options.shots)
+        if (shot.frame == frame) return true;
+    return false;
+}
+
 // The picture of a frame is the one shown when the next frame begins (or
 // when the game ends).
 void finishFrame(int frame) {
@@ -208,7 +223,8 @@ void onFrameWait() {
     }
     int padBits = 0;
     bool escape = false;
-    scriptedInput(runner.options.script, frame, padBits, escape);
+    runner.input.inputAt(frame, padBits, escape);
+    kit::headless::keepShownPictures(shotWanted(frame));
     kit::headless::setInput(padBits, escape);
 }
 
@@ -249,7 +265,10 @@ int main(int argc, char** argv) {
         closeTrace();
         return badUsage;
     }
+    runner.input = scriptCursor(runner.options.script);
     kit::headless::enable(runner.options.seed);
+    // Pictures are copied only in the frames whose screenshots are written.
+    kit::headless::keepShownPictures(false);
     kit::headless::setFrameHook(onFrameWait);
     if (startGame() != 0) {
         std::fprintf(stderr, "porukane-headless: the game could not start\n");
