@@ -91,6 +91,31 @@ TEST_F(SmallWorld, SolverGainsJumpLevelsBeforeTheHighLedge) {
         << r.output;
 }
 
+// The door a boss leaves behind (Temple_10's at (9, 3), written when the
+// cat-bat falls) is a map move only after the fight: the solver walks through
+// it once the boss is beaten, and the search finds what lies behind it opened
+// by the boss, not out of reach.
+TEST_F(SmallWorld, ADoorTheBossLeavesLeadsOnAfterTheFight) {
+    writeAll(sources / "common.inc", "legend . 0\nlegend # 36\nlegend - 41\nlegend R 7\nlegend > 8\n"
+                                     "attr 36 = 13\nattr 41 = 10\nattr 7 = 4\nattr 8 = 5\nattr 79 = 5\n");
+    std::vector<std::string> start = kFloorAtRow8;
+    start[6] = "#.........>........#";
+    writeMap("Practice_01", start, "box 4 7 24\nbox 6 7 25\nbox 8 7 26\n");
+    writeAll(game / "text" / "[MOVE] Practice_01-010-06.txt", "Temple_10\r\n3\r\n3\r\n");
+    std::vector<std::string> hall(15, std::string(20, '#'));
+    for (int row = 2; row <= 4; ++row) hall[row] = "#..................#";
+    writeMap("Temple_10", hall, "enemy 14 1 6\n");
+    writeAll(game / "text" / "[MOVE] Temple_10-009-03.txt", "Temple_11\r\n4\r\n6\r\n");
+    writeMap("Temple_11", kFloorAtRow8, "box 10 7 23\n");
+    ToolRun r = check("--route");
+    EXPECT_NE(r.output.find("boss 3 beaten on Temple_10"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the ending is reached"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("map/Temple_11.map: item box (10, 7) (item 23) is reached only after a switch or "
+                            "boss has opened the way"),
+              std::string::npos)
+        << r.output;
+}
+
 TEST_F(SmallWorld, SolverNamesWhatIsMissing) {
     std::vector<std::string> rows = kFloorAtRow8;
     rows[3] = "#.........##########"; // a ledge far above the floor: out of any jump
@@ -209,6 +234,30 @@ TEST_F(SmallWorld, ASwitchHoleOverNothingIsReported) {
     EXPECT_NE(r.output.find(
                   "map/Stone_06.map: after switch 0: the floor opens at (4, 14) onto nothing: no map below"),
               std::string::npos)
+        << r.output;
+}
+
+TEST_F(SmallWorld, APortalABeatenBossRaisesLeadsOnToItsTreasures) {
+    // Practice_01's door leads to Fantasy_10; beating the witch there raises
+    // the portal at (17, 8), the only way into Fantasy_11 and its treasures.
+    writeAll(sources / "common.inc", "legend . 0\nlegend # 36\nlegend > 8\nlegend P 46\nlegend p 62\n"
+                                     "attr 36 = 13\nattr 8 = 5\nattr 46 = 5\n");
+    std::vector<std::string> door = kFloorAtRow8;
+    door[6] = "#....>.............#";
+    writeMap("Practice_01", door, "");
+    std::vector<std::string> room(15, std::string(20, '.'));
+    room[0] = room[1] = room[10] = std::string(20, '#');
+    writeMap("Fantasy_10", room, "enemy 9 5 6\n");
+    writeMap("Fantasy_11", kFloorAtRow8, "box 6 7 23\nbox 8 7 24\nbox 10 7 25\nbox 12 7 26\n");
+    writeAll(game / "text" / "[MOVE] Practice_01-005-06.txt", "Fantasy_10\r\n3\r\n8\r\n");
+    writeAll(game / "text" / "[MOVE] Fantasy_10-017-08.txt", "Fantasy_11\r\n3\r\n6\r\n");
+    ToolRun r = check();
+    EXPECT_NE(r.output.find("the ending is reached"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("(item 25) cannot be reached"), std::string::npos) << r.output;
+    EXPECT_NE(
+        r.output.find("map/Fantasy_11.map: item box (10, 7) (item 25) is reached only after a switch or "
+                      "boss has opened the way"),
+        std::string::npos)
         << r.output;
 }
 
