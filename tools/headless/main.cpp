@@ -9,6 +9,7 @@
 #include "game/startup.h"
 #include "hero/player_state.h"
 #include "kit/headless.h"
+#include "kit/input_script.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
 #include "world/area.h"
@@ -208,7 +209,7 @@ void onFrameWait() {
     }
     int padBits = 0;
     bool escape = false;
-    scriptedInput(runner.options.script, frame, padBits, escape);
+    kit::scriptedFrame(runner.options.script, frame, padBits, escape);
     kit::headless::setInput(padBits, escape);
 }
 

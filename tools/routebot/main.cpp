@@ -10,6 +10,7 @@
 #include "game/startup.h"
 #include "hero/player_state.h"
 #include "kit/headless.h"
+#include "kit/input_script.h"
 #include "kit/system.h"
 #include "world/area.h"
 #include "world/world_flags.h"
@@ -61,7 +62,7 @@ const Move moves[] = {
 
 struct Bot {
     std::string gameFolder;
-    std::vector<ScriptLine> script;
+    std::vector<kit::InputScriptLine> script;
     int from = 0;
     int step = 24;
     int look = 48;
@@ -201,7 +202,7 @@ void onFrameWait() {
     int padBits = 0;
     bool escape = false;
     if (frame <= bot.from) {
-        scriptedInput(bot.script, frame, padBits, escape);
+        kit::scriptedFrame(bot.script, frame, padBits, escape);
         kit::headless::setInput(padBits, escape);
         return;
     }
@@ -234,7 +235,7 @@ bool parseArguments(int argc, char** argv, std::string& error) {
             std::ifstream file(value);
             std::stringstream text;
             text << file.rdbuf();
-            if (!file || !parseInputScript(text.str(), bot.script, error)) {
+            if (!file || !kit::parseInputScript(text.str(), bot.script, error)) {
                 if (error.empty()) error = "cannot read " + value;
                 return false;
             }
