@@ -10,8 +10,6 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
-#include <cstring>
-
 namespace kit {
 namespace {
 
