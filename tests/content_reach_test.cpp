@@ -153,6 +153,22 @@ TEST_F(SmallWorld, KnownFindingsPassAndMendedOnesMustGo) {
         << stale.output;
 }
 
+TEST_F(SmallWorld, ADoorABossOpensLeadsIntoTheRoomBehindIt) {
+    // Boss 3 writes a door at (9, 3)-(9, 4) of Temple_10; its script leads
+    // into Temple_11, whose box no other way reaches.
+    std::vector<std::string> hall(15, std::string(20, '#'));
+    for (int row = 2; row <= 4; ++row) hall[row] = "#..................#";
+    writeMap("Temple_10", hall, "attr 79 = 5\n");
+    std::vector<std::string> hoard(15, std::string(20, '#'));
+    for (int row = 2; row <= 12; ++row) hoard[row] = "#..................#";
+    writeMap("Temple_11", hoard, "box 10 12 25\n");
+    writeAll(game / "text" / "[MOVE] Temple_10-009-03.txt", "Temple_11\r\n3\r\n11\r\n");
+    ToolRun r = check();
+    EXPECT_EQ(r.output.find("Temple_11.map: item box (10, 12) (item 25) cannot be reached"),
+              std::string::npos)
+        << r.output;
+}
+
 TEST_F(SmallWorld, ASwitchHoleOverNothingIsReported) {
     // Stone_06's switch 0 opens a hole in the floor at columns 4-5; no Stone_07 lies below.
     std::vector<std::string> rows = kFloorAtRow8;

@@ -1,383 +1,25 @@
-// World content tools: the map compiler's output, its refusals, the validator
-// and the converted scripts. The tools run as processes, as the build runs them.
+// World content tools: the shipped maps, the world pictures, the validator,
+// the renderer and the converted scripts. The tools run as processes, as the
+// build runs them.
 #include "support/tool_process.h"
+#include "support/world_tools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iconv.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace world_tools;
 
 namespace {
-
-const fs::path kTools = fs::path(PORUKANE_BINARY_DIR) / "tools" / "content" / "world";
-const fs::path kFixtures = fs::path(PORUKANE_SOURCE_DIR) / "tests" / "fixtures" / "world";
-const fs::path kGame = PORUKANE_GAME_DIR;
-
-using RunResult = ToolRun;
-
-RunResult run(const std::string& command) {
-    return runTool(command);
-}
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// A fresh folder under the system's temporary directory, removed afterwards.
-class ScratchDir : public ::testing::Test {
-protected:
-    fs::path dir;
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / ("porukane_world_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-};
-
-// Reads a binary map the way the game does: little-endian int32s and texts of
-// length, bytes and a zero.
-struct MapReader {
-    std::string bytes;
-    size_t at = 0;
-    int32_t next() {
-        EXPECT_LE(at + 4, bytes.size()) << "read past the end";
-        if (at + 4 > bytes.size()) return 0;
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
-        at += 4;
-        return static_cast<int32_t>(v);
-    }
-    std::string text() {
-        int32_t length = next();
-        std::string t = bytes.substr(at, static_cast<size_t>(length));
-        EXPECT_EQ(bytes[at + length], '\0') << "text without its zero byte";
-        at += length + 1;
-        return t;
-    }
-};
-
-// ---- compiler --------------------------------------------------------------
-
-class MapCompiler : public ScratchDir {};
-
-TEST_F(MapCompiler, WritesEveryFieldInFileOrder) {
-    RunResult r =
-        run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(kFixtures / "Roundtrip_01.txt"));
-    ASSERT_EQ(r.status, 0) << r.output;
-    MapReader in{readAll(dir / "Roundtrip_01.map")};
-
-    EXPECT_EQ(in.next(), 1);
-    EXPECT_EQ(in.text(), "chips.png");
-    EXPECT_EQ(in.text(), "bg.png");
-    EXPECT_EQ(in.text(), "tune.mp3");
-    EXPECT_EQ(in.text(), ""); // "-" means the start-up box sheet
-    const int width = in.next();
-    ASSERT_EQ(width, 20);
-    std::vector<int> tiles(15 * width);
-    for (int& t : tiles) t = in.next();
-    auto tile = [&](int column, int row) { return tiles[row * width + column]; };
-    EXPECT_EQ(tile(0, 0), 36);
-    EXPECT_EQ(tile(19, 0), 36);
-    EXPECT_EQ(tile(18, 0), 255) << "rows are stored row by row, left to right";
-    EXPECT_EQ(tile(3, 11), 4);
-    EXPECT_EQ(tile(10, 13), 44);
-    EXPECT_EQ(tile(9, 13), 33);
-    EXPECT_EQ(tile(5, 5), 0);
-    std::vector<int> attr(256);
-    for (int& a : attr) a = in.next();
-    EXPECT_EQ(attr[0], 0);
-    EXPECT_EQ(attr[4], 1);
-    EXPECT_EQ(attr[33], 13);
-    EXPECT_EQ(attr[36], 13);
-    EXPECT_EQ(attr[37], 0);
-    EXPECT_EQ(attr[44], 12);
-    EXPECT_EQ(attr[255], 10);
-
-    ASSERT_EQ(in.next(), 2); // enemies
-    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({5, 11, 0}));
-    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({9, 11, 13}));
-    std::vector<int> spawn(6);
-    for (int& s : spawn) s = in.next();
-    EXPECT_EQ(spawn, std::vector<int>({1, 0, 1, 0, 0, 1}));
-    ASSERT_EQ(in.next(), 2); // boxes
-    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({7, 12, 22}));
-    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({12, 12, 31}));
-    std::vector<int> switches(12);
-    for (int& s : switches) s = in.next();
-    EXPECT_EQ(switches, std::vector<int>({1, 3, 12, 0, 0, 0, 2, 15, 12, 0, 0, 0}));
-    ASSERT_EQ(in.next(), 2); // platforms
-    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({10, 6, 1}));
-    EXPECT_EQ(std::vector<int>({in.next(), in.next(), in.next()}), std::vector<int>({14, 4, 7}));
-    EXPECT_EQ(in.at, in.bytes.size()) << "nothing follows the platforms";
-}
-
-// Turns the round-trip fixture into a source that breaks one limit.
-struct BrokenSource {
-    const char* name;
-    std::string (*make)(std::string source);
-    const char* message;
-};
-
-std::string replaced(std::string s, const std::string& from, const std::string& to) {
-    size_t at = s.find(from);
-    if (at != std::string::npos) s.replace(at, from.size(), to);
-    return s;
-}
-
-std::string withLines(std::string s, const std::string& line, int count) {
-    for (int i = 0; i < count; ++i) s += line + "\n";
-    return s;
-}
-
-std::string gridWith(std::string s, int width) {
-    // every grid row resized to `width` columns, walls kept at both ends
-    std::istringstream in(s);
-    std::string line, out;
-    bool inGrid = false;
-    while (std::getline(in, line)) {
-        if (line == "end") inGrid = false;
-        if (inGrid) line = line.front() + std::string(width - 2, line[1]) + line.back();
-        if (line == "grid") inGrid = true;
-        out += line + "\n";
-    }
-    return out;
-}
-
-const BrokenSource kBroken[] = {
-    {"TooNarrow", [](std::string s) { return gridWith(s, 19); }, "outside 20..998"},
-    {"TooWide", [](std::string s) { return gridWith(s, 999); }, "outside 20..998"},
-    {"RaggedGrid", [](std::string s) { return replaced(s, "#..M...............#", "#..M..............#"); },
-     "ragged grid"},
-    {"UnknownCharacter", [](std::string s) { return replaced(s, "#..M....", "#..M..?."); },
-     "unknown legend character '?'"},
-    {"TileOver255", [](std::string s) { return replaced(s, "legend o 255", "legend o 256"); },
-     "outside 0..255"},
-    {"RosterSlotOver13", [](std::string s) { return replaced(s, "enemy 9 11 13", "enemy 9 11 14"); },
-     "roster slot 14 outside 0..13"},
-    {"ElevenBoxes", [](std::string s) { return withLines(s, "box 4 12 0", 9); }, "more than 10 item boxes"},
-    {"Over64Platforms", [](std::string s) { return withLines(s, "platform 4 6 0", 63); },
-     "more than 64 platforms"},
-    {"Over256Enemies", [](std::string s) { return withLines(s, "enemy 4 11 0", 255); },
-     "more than 256 enemies"},
-    {"TextOver255",
-     [](std::string s) { return replaced(s, "music tune.mp3", "music " + std::string(256, 'a')); },
-     "longer than 255"},
-};
-
-class MapCompilerRefuses : public ScratchDir, public ::testing::WithParamInterface<BrokenSource> {};
-
-TEST_P(MapCompilerRefuses, WithFileAndLine) {
-    const BrokenSource& c = GetParam();
-    std::string source = c.make(readAll(kFixtures / "Roundtrip_01.txt"));
-    ASSERT_NE(source, readAll(kFixtures / "Roundtrip_01.txt")) << "the case did not change the source";
-    fs::path file = dir / "Broken_01.txt";
-    writeAll(file, source);
-    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(file));
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Broken_01.txt:"), std::string::npos) << "names the file: " << r.output;
-    EXPECT_FALSE(fs::exists(dir / "Broken_01.map")) << "no file written for a refused map";
-}
-
-INSTANTIATE_TEST_SUITE_P(Limits, MapCompilerRefuses, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(MapCompiler, AcceptsTheLimitsThemselves) {
-    std::string source = readAll(kFixtures / "Roundtrip_01.txt");
-    source = withLines(source, "box 4 12 0", 8);      // 10 boxes
-    source = withLines(source, "platform 4 6 0", 62); // 64 platforms
-    source = withLines(source, "enemy 4 11 0", 254);  // 256 enemies
-    fs::path file = dir / "Full_01.txt";
-    writeAll(file, gridWith(source, 998));
-    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(file));
-    EXPECT_EQ(r.status, 0) << r.output;
-}
-
-// ---- long maps written in chunks ------------------------------------------------
-
-// Tiles and objects of a compiled map, read back the way the game reads them.
-struct CompiledMap {
-    int width = 0;
-    std::vector<int> tiles;
-    std::vector<std::vector<int>> enemies, boxes, platforms;
-    int tile(int column, int row) const { return tiles[row * width + column]; }
-};
-
-std::vector<std::vector<int>> readPlacements(MapReader& in) {
-    std::vector<std::vector<int>> list(in.next());
-    for (auto& p : list) p = {in.next(), in.next(), in.next()};
-    return list;
-}
-
-CompiledMap readCompiled(const fs::path& file) {
-    MapReader in{readAll(file)};
-    CompiledMap map;
-    in.next();
-    for (int i = 0; i < 4; ++i) in.text();
-    map.width = in.next();
-    map.tiles.resize(15 * map.width);
-    for (int& t : map.tiles) t = in.next();
-    for (int i = 0; i < 256; ++i) in.next();
-    map.enemies = readPlacements(in);
-    for (int i = 0; i < 6; ++i) in.next();
-    map.boxes = readPlacements(in);
-    for (int i = 0; i < 12; ++i) in.next();
-    map.platforms = readPlacements(in);
-    return map;
-}
-
-TEST_F(MapCompiler, BuildsASixHundredColumnMapFromChunks) {
-    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(kFixtures / "Long_01.txt"));
-    ASSERT_EQ(r.status, 0) << r.output;
-    CompiledMap map = readCompiled(dir / "Long_01.map");
-    ASSERT_EQ(map.width, 600);
-    EXPECT_EQ(map.tile(1, 11), 8) << "entrance chunk at column 0";
-    EXPECT_EQ(map.tile(14, 10), 33) << "first hill";
-    EXPECT_EQ(map.tile(254, 10), 33) << "thirteenth hill, repeated side by side";
-    EXPECT_EQ(map.tile(271, 13), 44) << "spike pit";
-    EXPECT_EQ(map.tile(424, 1), 38);
-    EXPECT_EQ(map.tile(464, 1), 38) << "the tower placed a third time";
-    EXPECT_EQ(map.tile(435, 5), 0) << "columns no chunk covers take the fill";
-    EXPECT_EQ(map.tile(300, 10), 38) << "cell override over a placed chunk";
-    EXPECT_EQ(map.tile(503, 6), 33) << "rectangle override, corners included";
-    EXPECT_EQ(map.tile(504, 6), 0);
-    EXPECT_EQ(map.tile(330, 0), 36) << "the ceiling rectangle spans the whole map";
-    EXPECT_EQ(map.tile(598, 11), 8) << "exit chunk";
-    ASSERT_EQ(map.enemies.size(), 25u) << "one enemy per placed hill";
-    EXPECT_EQ(map.enemies[0], std::vector<int>({16, 7, 0}));
-    EXPECT_EQ(map.enemies[24], std::vector<int>({566, 7, 0}));
-    ASSERT_EQ(map.platforms.size(), 25u);
-    EXPECT_EQ(map.platforms[13], std::vector<int>({294, 6, 1})) << "first hill after the pit";
-    EXPECT_EQ(map.boxes, std::vector<std::vector<int>>({{12, 12, 22}}));
-}
-
-// The round-trip fixture cut into two chunks, placed where they stood.
-std::string inTwoChunks(const std::string& source) {
-    std::istringstream in(source);
-    std::string line, head, left = "chunk left\n", right = "chunk right\n", tail;
-    bool inGrid = false, afterGrid = false;
-    while (std::getline(in, line)) {
-        if (line == "grid") {
-            inGrid = true;
-        } else if (inGrid && line == "end") {
-            inGrid = false;
-            afterGrid = true;
-        } else if (inGrid) {
-            left += line.substr(0, 10) + "\n";
-            right += line.substr(10) + "\n";
-        } else {
-            (afterGrid ? tail : head) += line + "\n";
-        }
-    }
-    return head + "width 20\n" + left + "end\n" + right + "end\nplace right 10\nplace left 0\n" + tail;
-}
-
-TEST_F(MapCompiler, ChunksGiveTheSameFileAsThePlainGrid) {
-    std::string chunked = inTwoChunks(readAll(kFixtures / "Roundtrip_01.txt"));
-    ASSERT_NE(chunked.find("place left 0"), std::string::npos);
-    writeAll(dir / "Roundtrip_01.txt", chunked);
-    fs::create_directories(dir / "out");
-    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir / "out") + " " +
-                      quoted(kFixtures / "Roundtrip_01.txt") + " && " + quoted(kTools / "mapc") + " " +
-                      quoted(dir) + " " + quoted(dir / "Roundtrip_01.txt"));
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(readAll(dir / "Roundtrip_01.map"), readAll(dir / "out" / "Roundtrip_01.map"));
-}
-
-// A chunked source that breaks one rule, and the exact line the refusal names.
-struct BrokenChunks {
-    const char* name;
-    std::string lines; // appended after line 20 of kChunkBase
-    int line;
-    const char* message;
-};
-
-std::string chunkRows(int rows, const std::string& row) {
-    std::string out;
-    for (int i = 0; i < rows; ++i) out += row + "\n";
-    return out;
-}
-
-// Lines 1-3 legend and width, 4-20 a chunk "a" five columns wide.
-const std::string kChunkBase =
-    "legend . 0\nlegend # 36\nwidth 20\nchunk a\n" + chunkRows(15, "#...#") + "end\n";
-
-const BrokenChunks kBrokenChunks[] = {
-    {"PastTheLastColumn", "place a 16\n", 21,
-     "chunk \"a\" at column 16 ends at column 20, past the map's last column 19"},
-    {"UnknownChunk", "place b 0\n", 21, "no chunk named \"b\" above this line"},
-    {"UncoveredColumns", "repeat a 0 3\n", 3, "column 15 row 0 is covered by no chunk"},
-    {"CellBelowTheMap", "repeat a 0 4\ncell 3 15 #\n", 22, "cell outside the map's rows 0..14"},
-    {"CellPastTheMap", "repeat a 0 4\ncell 20 3 #\n", 22, "column 20 past the map's last column 19"},
-    {"UnknownOverrideCharacter", "repeat a 0 4\nrect 1 1 2 2 ?\n", 22, "unknown legend character '?'"},
-    {"RectCornersSwapped", "repeat a 0 4\nrect 5 5 2 2 #\n", 22,
-     "rect corners must be top-left then bottom-right"},
-    {"RaggedChunk", "chunk c\n" + chunkRows(6, "..") + "...\n" + chunkRows(8, "..") + "end\n", 28,
-     "ragged chunk \"c\": row 6 has 3 columns, row 0 has 2"},
-    {"ShortChunk", "chunk c\n" + chunkRows(14, "..") + "end\n", 21, "chunk \"c\" has 14 rows, needs 15"},
-    {"UnknownChunkCharacter", "chunk c\n" + chunkRows(3, "...") + ".?.\n" + chunkRows(11, "...") + "end\n",
-     25, "unknown legend character '?' at column 1 of chunk \"c\""},
-    {"SameChunkTwice", "chunk a\n", 21, "second chunk named \"a\""},
-    {"SwitchInsideAChunk", "chunk c\n" + chunkRows(15, "..") + "switch 0 1 1 1\nend\n", 37,
-     "a chunk holds only rows and enemy, box or platform lines"},
-    {"GridAfterWidth", "grid\n" + chunkRows(15, std::string(20, '.')) + "end\n", 21,
-     "a grid and a \"width\" line"},
-    {"RepeatWithoutCount", "repeat a 0\n", 21, "repeat needs a chunk name, a column and a count"},
-};
-
-void PrintTo(const BrokenChunks& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class ChunkedSourceRefused : public ScratchDir, public ::testing::WithParamInterface<BrokenChunks> {};
-
-TEST_P(ChunkedSourceRefused, AtTheLineThatBreaksTheRule) {
-    const BrokenChunks& c = GetParam();
-    fs::path file = dir / "Broken_01.txt";
-    writeAll(file, kChunkBase + c.lines);
-    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(file));
-    EXPECT_NE(r.status, 0);
-    std::string expected = "Broken_01.txt:" + std::to_string(c.line) + ": " + c.message;
-    EXPECT_NE(r.output.find(expected), std::string::npos) << "wanted: " << expected << "\ngot: " << r.output;
-    EXPECT_FALSE(fs::exists(dir / "Broken_01.map"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rules, ChunkedSourceRefused, ::testing::ValuesIn(kBrokenChunks),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(MapCompiler, ChunksMayComeFromAnIncludedFile) {
-    writeAll(dir / "pieces.inc", "legend . 0\nlegend # 36\nchunk a\n" + chunkRows(15, "#...#") + "end\n");
-    writeAll(dir / "Shared_01.txt", "include pieces.inc\nwidth 20\nrepeat a 0 4\n");
-    RunResult r = run(quoted(kTools / "mapc") + " " + quoted(dir) + " " + quoted(dir / "Shared_01.txt"));
-    ASSERT_EQ(r.status, 0) << r.output;
-    CompiledMap map = readCompiled(dir / "Shared_01.map");
-    EXPECT_EQ(map.tile(15, 7), 36);
-    EXPECT_EQ(map.tile(16, 7), 0);
-}
 
 // ---- shipped maps --------------------------------------------------------------
 
@@ -444,6 +86,92 @@ TEST(ShippedMaps, MainDungeonAndStoneCorridorMeetAtOneDoorEachWay) {
     EXPECT_TRUE(stoneDoor == moveIcon || stoneDoor == doorTop) << stoneDoor;
     EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Main_10-006-11.txt"), "Stone_01\r\n3\r\n11\r\n");
     EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Stone_01-003-11.txt"), "Main_10\r\n6\r\n11\r\n");
+}
+
+// A move script's destination: map name, column and row.
+struct MoveTarget {
+    std::string map;
+    int column = 0, row = 0;
+};
+
+MoveTarget readMove(const fs::path& script) {
+    std::istringstream in(readAll(script));
+    MoveTarget target;
+    std::string column, row;
+    std::getline(in, target.map);
+    std::getline(in, column);
+    std::getline(in, row);
+    if (!target.map.empty() && target.map.back() == '\r') target.map.pop_back();
+    target.column = std::atoi(column.c_str());
+    target.row = std::atoi(row.c_str());
+    return target;
+}
+
+// The hero landing from a move has his body in the column the script names,
+// in that row and the one below, and a solid floor under his feet.
+void expectStandingRoom(const CompiledMap& map, const MoveTarget& at) {
+    for (int row : {at.row, at.row + 1})
+        EXPECT_FALSE(map.solid(at.column, row)) << at.map << " body cell " << at.column << ", " << row;
+    EXPECT_TRUE(map.solid(at.column, at.row + 2)) << at.map << ": no floor under the landing";
+}
+
+// Boss 4 guards the abyss's treasure room: beaten, it writes a door over the
+// sealed stone at (37, 12) and (37, 13), and that door leads into Earth_08,
+// where the last treasure waits in a box.
+TEST(ShippedMaps, TheDragonsDefeatOpensTheDoorToItsHoard) {
+    const int bossSlot = 6, doorTop = 79, doorBottom = 95, earthDiamond = 26;
+    CompiledMap hall = readCompiled(kGame / "map" / "Earth_07.map");
+    ASSERT_GE(hall.width, 39);
+    EXPECT_TRUE(std::any_of(hall.enemies.begin(), hall.enemies.end(),
+                            [&](const std::vector<int>& e) { return e[2] == bossSlot; }));
+    EXPECT_TRUE(hall.solid(37, 12)) << "the way on is open before the boss falls";
+    EXPECT_TRUE(hall.solid(37, 13));
+    for (int row = 0; row < 15; ++row) EXPECT_TRUE(hall.solid(38, row)) << "east wall, row " << row;
+
+    EXPECT_EQ(hall.attributes[doorTop], 5) << "the door's top is a map move";
+    EXPECT_LE(hall.attributes[doorBottom], 0) << "the door's bottom lets the hero stand in it";
+    EXPECT_TRUE(hall.solid(37, 14)) << "the door stands on the floor";
+
+    MoveTarget door = readMove(kGame / "text" / "[MOVE] Earth_07-037-12.txt");
+    EXPECT_EQ(door.map, "Earth_08");
+    CompiledMap hoard = readCompiled(kGame / "map" / "Earth_08.map");
+    expectStandingRoom(hoard, door);
+    char backScript[64];
+    std::snprintf(backScript, sizeof backScript, "[MOVE] Earth_08-%03d-%02d.txt", door.column, door.row);
+    MoveTarget back = readMove(kGame / "text" / backScript);
+    EXPECT_EQ(back.map, "Earth_07");
+    expectStandingRoom(hall, back);
+    EXPECT_EQ(std::count_if(hoard.boxes.begin(), hoard.boxes.end(),
+                            [&](const std::vector<int>& b) { return b[2] == earthDiamond; }),
+              1);
+}
+
+// Earth_02's switch clears columns 598-599, rows 10-12: that stone must be the
+// way on (a drop into Earth_03 right behind it), while the closing wall at
+// column 600 stands.
+TEST(ShippedMaps, TheAbyssSwitchOpensTheWayDownAndKeepsTheEndWall) {
+    CompiledMap march = readCompiled(kGame / "map" / "Earth_02.map");
+    ASSERT_GE(march.width, 601);
+    ASSERT_EQ(march.switches[0][0], 1) << "switch 0 is present";
+    EXPECT_FALSE(march.solid(march.switches[0][1], march.switches[0][2])) << "the switch sits in a wall";
+    for (int column : {598, 599})
+        for (int row = 10; row <= 12; ++row) EXPECT_TRUE(march.solid(column, row)) << column << ", " << row;
+    for (int row = 0; row < 15; ++row) EXPECT_TRUE(march.solid(600, row)) << "end wall, row " << row;
+
+    for (int column : {598, 599})
+        for (int row = 10; row <= 12; ++row) march.tiles[row * march.width + column] = 0;
+    EXPECT_FALSE(march.solid(597, 11)) << "the tunnel leads to the stone";
+    EXPECT_FALSE(march.solid(597, 12));
+    for (int column : {598, 599})
+        for (int row = 10; row < 15; ++row)
+            EXPECT_FALSE(march.solid(column, row)) << "the way down at " << column << ", " << row;
+
+    CompiledMap below = readCompiled(kGame / "map" / "Earth_03.map");
+    ASSERT_GE(below.width, 600) << "the hero keeps his column when he drops";
+    for (int column : {598, 599})
+        for (int row = 0; row < 13; ++row)
+            EXPECT_FALSE(below.solid(column, row)) << "Earth_03 " << column << ", " << row;
+    EXPECT_TRUE(below.solid(598, 13)) << "Earth_03 gives the falling hero a floor";
 }
 
 TEST(WorldPictures, SheetsAndBackgroundsHaveTheirSizes) {

@@ -1,5 +1,7 @@
-// The ending's pages, demo play through the four demo maps, and game over,
-// driven through the real main loop.
+// The ending's pages and the last treasure that starts them, demo play
+// through the four demo maps, and game over, driven through the real main
+// loop.
+#include "field/reset_world.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/sound.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace screen_fixture;
@@ -74,6 +77,40 @@ TEST_F(EndingTest, LastPageSavesAndReturnsToTheTitle) {
     ASSERT_TRUE(fs::exists(savePath("SaveData03.sav")));
     EXPECT_EQ(text(menuTexts.menuLabel[2]), "データ3 [LIFE:208]");
     EXPECT_EQ(player.ownedItem[5], 1) << "the label read the slot back";
+}
+
+// The last treasure as the game ships it: the dragon's hoard Earth_08 with
+// the other three treasures owned. Walking into the box starts the ending,
+// whose seven pages lead through a save of the slot back to the title.
+TEST_F(EndingTest, TheDragonsHoardEndsTheGameAndSavesTheFourTreasures) {
+    fs::copy_file(fs::path(PORUKANE_GAME_DIR) / "map" / "Earth_08.map",
+                  fs::path(harness::gameFolder()) / "map" / "Earth_08.map",
+                  fs::copy_options::overwrite_existing);
+    const int boxColumn = 13, daisTop = 12;
+    ASSERT_TRUE(harness::enterMap("Earth_08", boxColumn * 32 - 16, daisTop * 32 - 64));
+    player.ownedItem[2] = player.ownedItem[3] = player.ownedItem[4] = 1;
+    player.keys = 1;
+    idle(400); // the treasure's fanfare plays to its end (at most five seconds)
+    for (int i = 0; i < 6; ++i) press(decide()); // then its message is closed
+    runQueued();
+    ASSERT_EQ(game.scene, sceneEnding) << "the box of the last treasure did not start the ending";
+    EXPECT_EQ(player.ownedItem[5], 1);
+
+    std::vector<int> pagesSeen = {page()};
+    for (int frames = 0; game.scene == sceneEnding && frames < 7 * 400; ++frames) {
+        if (titleScreen.titleFrontScroll > 41 && (page() == 0 || page() == 6))
+            press(decide());
+        else
+            idle(1);
+        runQueued();
+        if (game.scene == sceneEnding && page() != pagesSeen.back()) pagesSeen.push_back(page());
+    }
+    EXPECT_EQ(pagesSeen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(game.scene, sceneTitle);
+    ASSERT_TRUE(fs::exists(savePath("SaveData01.sav")));
+    resetWorld();
+    ASSERT_EQ(readSaveSlot(1), 1);
+    for (int treasure = 2; treasure <= 5; ++treasure) EXPECT_EQ(player.ownedItem[treasure], 1) << treasure;
 }
 
 // ---- demo play and game over ---------------------------------------------------

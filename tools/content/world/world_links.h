@@ -43,7 +43,8 @@ struct World {
 
 std::string twoDigits(int value);
 std::string moveScriptPath(const std::string& map, int column, int row);
-// Reads the move script of every map move icon; icons without a readable
+// Reads the move script of every map move icon, built in or written by a
+// switch or boss event; icons without a readable
 // script or with a destination that does not exist are left out (the
 // validator reports them on its own).
 std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<std::string, MapData>& maps);
