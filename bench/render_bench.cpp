@@ -434,7 +434,7 @@ void report(const char* name, size_t draws, const Result& r, double goalMs) {
 int main(int argc, char** argv) {
     int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (!kit::detail::videoStart("render bench", true, true, true)) {
+    if (!kit::detail::videoStart("render bench", true, true)) {
         std::fprintf(stderr, "cannot start the kit's screen\n");
         return 1;
     }

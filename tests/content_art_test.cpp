@@ -170,8 +170,11 @@ INSTANTIATE_TEST_SUITE_P(EveryPictureTheGameOpens, ContentArt, ::testing::Values
 // screens draw it, so each must have one.
 TEST(ContentArtTables, EverySinglePictureOfTheStartUpHasItsSize) {
     const std::vector<Picture> screens(std::begin(screenPictures), std::end(screenPictures));
-    for (const StartupPicture& p : startupPictures())
-        if (p.count == 0) EXPECT_TRUE(listed(screens, dataFileName(p.file))) << p.file;
+    for (const StartupPicture& p : startupPictures()) {
+        if (p.count == 0) {
+            EXPECT_TRUE(listed(screens, dataFileName(p.file))) << p.file;
+        }
+    }
 }
 
 // The home draws its entries from screen x 180 over its window, placed at

@@ -75,9 +75,13 @@ void spawnEffect(int kind, int length, double x, double y, int facing, double an
 void drawEffects() {
     if (effectCount <= 0) return;
     kit::setBlend(kit::Blend::Add, fullAddition);
-    for (int i = 0; i < static_cast<int>(std::size(effects)) && effectCount > 0; ++i) {
+    // The walk ends at the last effect that was live when it began.
+    const int live = effectCount;
+    int seen = 0;
+    for (int i = 0; i < static_cast<int>(std::size(effects)) && seen < live; ++i) {
         Effect& fx = effects[i];
         if (fx.fxActive == 0) continue;
+        ++seen;
         drawEffect(fx);
         if (++fx.fxFrame >= fx.fxLength) {
             fx.fxActive = 0;

@@ -549,10 +549,11 @@ void updateSpawner(int viewLeft) {
 void updateEnemies() {
     const int live = enemyCount;
     int seen = 0;
-    for (int slot = 0; slot < enemyCapacity; ++slot) {
+    // The walk ends at the last enemy that was alive when it began.
+    for (int slot = 0; slot < enemyCapacity && seen < live; ++slot) {
         EnemyRecord& e = enemies[slot];
         if (e.life <= 0) continue;
-        if (++seen > live) break;
+        ++seen;
         int sx = fieldScreenX(e.x);
         if (sx >= activeRight || sx + e.width <= activeLeft) {
             if (e.fromSpawner == 1) removeEnemy(e);

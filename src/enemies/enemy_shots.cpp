@@ -239,10 +239,11 @@ int enemyShotHits(int slot) {
 void updateEnemyShots() {
     const int live = enemyShotCount;
     int seen = 0;
-    for (int i = 0; i < enemyShotCapacity; ++i) {
+    // The walk ends at the last shot that was live when it began.
+    for (int i = 0; i < enemyShotCapacity && seen < live; ++i) {
         EnemyShot& shot = enemyShots[i];
         if (shot.shotActive == 0) continue;
-        if (++seen > live) break;
+        ++seen;
         if (shot.shotLife < 1 || enemyShotHits(i) == 1) {
             shot.shotActive = 0;
             --enemyShotCount;

@@ -21,6 +21,8 @@ struct HeadlessState {
     int padBits = 0;
     bool escape = false;
     bool closeRequested = false;
+    bool keepShown = true;
+    bool shownBehind = false; // a flip went by without a copy
     std::vector<uint32_t> shown = std::vector<uint32_t>(screenWidth * screenHeight, 0);
     std::vector<std::string> startedSounds;
 };
@@ -28,6 +30,19 @@ struct HeadlessState {
 HeadlessState& state() {
     static HeadlessState headless;
     return headless;
+}
+
+void copyShown(pixman_image_t* back) {
+    HeadlessState& headless = state();
+    headless.shownBehind = false;
+    if (back == nullptr) return;
+    const auto* row = reinterpret_cast<const unsigned char*>(pixman_image_get_data(back));
+    int strideBytes = pixman_image_get_stride(back);
+    for (int y = 0; y < screenHeight; ++y, row += strideBytes) {
+        const auto* source = reinterpret_cast<const uint32_t*>(row);
+        uint32_t* target = headless.shown.data() + y * screenWidth;
+        for (int x = 0; x < screenWidth; ++x) target[x] = source[x] & 0x00FFFFFFu;
+    }
 }
 
 } // namespace
@@ -59,12 +74,19 @@ void requestClose() {
     state().closeRequested = true;
 }
 
+void keepShownPictures(bool keep) {
+    state().keepShown = keep;
+}
+
 const uint32_t* shownPicture() {
-    return state().shown.data();
+    HeadlessState& headless = state();
+    if (headless.shownBehind) copyShown(detail::backBuffer());
+    return headless.shown.data();
 }
 
 bool saveShownPicture(const std::string& nativePngPath) {
     std::vector<uint32_t>& shown = state().shown;
+    shownPicture();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), screenWidth, screenHeight, 32,
                                                               screenWidth * 4, SDL_PIXELFORMAT_RGB888);
     if (surface == nullptr) return false;
@@ -100,15 +122,12 @@ bool headlessActive() {
     return state().enabled;
 }
 
-void headlessStoreShown(const uint32_t* pixels, int strideBytes) {
-    if (pixels == nullptr) return;
-    std::vector<uint32_t>& shown = state().shown;
-    const auto* row = reinterpret_cast<const unsigned char*>(pixels);
-    for (int y = 0; y < screenHeight; ++y, row += strideBytes) {
-        const auto* source = reinterpret_cast<const uint32_t*>(row);
-        uint32_t* target = shown.data() + y * screenWidth;
-        for (int x = 0; x < screenWidth; ++x) target[x] = source[x] & 0x00FFFFFFu;
-    }
+void headlessStoreShown(pixman_image_t* back) {
+    HeadlessState& headless = state();
+    if (headless.keepShown)
+        copyShown(back);
+    else
+        headless.shownBehind = true;
 }
 
 void noteSoundStarted(const char* fileName) {

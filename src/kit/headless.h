@@ -26,6 +26,12 @@ void setKeysHeld(const std::vector<std::string>& sdlKeyNames);
 // The next processMessages() reports the window closed.
 void requestClose();
 
+// Whether flips keep a copy of the picture they show (they do unless told
+// otherwise). A runner that writes only some frames' pictures keeps them
+// for those frames alone; when a frame flips nothing, its picture is
+// taken from the back buffer as it stands.
+void keepShownPictures(bool keep);
+
 // The picture shown by the last flip, 640x480 pixels 0x00RRGGBB, row by row.
 const uint32_t* shownPicture();
 // Writes the shown picture as PNG to a native path; true on success.

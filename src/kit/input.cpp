@@ -78,7 +78,7 @@ struct ScriptedRun {
     bool recording = false;
     bool replaying = false;
     std::FILE* record = nullptr;
-    std::vector<InputScriptLine> replay;
+    InputScriptCursor replay;
     int replayEnd = 0; // last frame the script names
     int frame = 0;
     int padBits = 0;
@@ -282,9 +282,9 @@ bool replayInput(const char* nativePath, std::string& error) {
         error = std::string(nativePath) + ": " + error;
         return false;
     }
-    scripted.replay = script;
     scripted.replayEnd = 0;
     for (const InputScriptLine& line : script) scripted.replayEnd = std::max(scripted.replayEnd, line.last);
+    scripted.replay = InputScriptCursor(std::move(script));
     scripted.replaying = true;
     return true;
 }
@@ -311,7 +311,7 @@ void inputFrameBegins() {
     if (!inputScripted()) return;
     ++scripted.frame;
     if (scripted.replaying && scripted.frame <= scripted.replayEnd) {
-        scriptedFrame(scripted.replay, scripted.frame, scripted.padBits, scripted.escape);
+        scripted.replay.inputAt(scripted.frame, scripted.padBits, scripted.escape);
     } else {
         scripted.padBits = liveBits();
         scripted.escape = liveEscape();

@@ -1,6 +1,7 @@
 // Reading and writing input script lines.
 #include "kit/input_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -84,11 +85,23 @@ bool parseInputScript(const std::string& text, std::vector<InputScriptLine>& scr
     return true;
 }
 
-void scriptedFrame(const std::vector<InputScriptLine>& script, int frame, int& padBits, bool& escape) {
+InputScriptCursor::InputScriptCursor(std::vector<InputScriptLine> script) : byFirstFrame(std::move(script)) {
+    std::stable_sort(byFirstFrame.begin(), byFirstFrame.end(),
+                     [](const InputScriptLine& a, const InputScriptLine& b) { return a.first < b.first; });
+}
+
+void InputScriptCursor::inputAt(int frame, int& padBits, bool& escape) {
+    if (frame < lastFrame) {
+        nextLine = 0;
+        holding.clear();
+    }
+    lastFrame = frame;
+    while (nextLine < byFirstFrame.size() && byFirstFrame[nextLine].first <= frame)
+        holding.push_back(byFirstFrame[nextLine++]);
+    std::erase_if(holding, [frame](const InputScriptLine& line) { return line.last < frame; });
     padBits = 0;
     escape = false;
-    for (const InputScriptLine& line : script) {
-        if (frame < line.first || frame > line.last) continue;
+    for (const InputScriptLine& line : holding) {
         padBits |= line.padBits;
         escape = escape || line.escape;
     }

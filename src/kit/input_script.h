@@ -4,6 +4,7 @@
 // The headless runner reads them; the window records and replays them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,22 @@ struct InputScriptLine {
 
 // Parses a whole script; on a mistake returns false with the line number.
 bool parseInputScript(const std::string& text, std::vector<InputScriptLine>& script, std::string& error);
-// The pad bits and Escape held in a frame.
-void scriptedFrame(const std::vector<InputScriptLine>& script, int frame, int& padBits, bool& escape);
+// Plays a script frame by frame: lines sorted once by their first frame, so
+// each frame looks only at the lines that hold it and a long route replays
+// in time proportional to its length. Frames asked in rising order; an
+// earlier frame starts the walk again from the beginning.
+class InputScriptCursor {
+public:
+    explicit InputScriptCursor(std::vector<InputScriptLine> script = {});
+    void inputAt(int frame, int& padBits, bool& escape);
+
+private:
+    std::vector<InputScriptLine> byFirstFrame;
+    size_t nextLine = 0;
+    std::vector<InputScriptLine> holding; // lines begun that may still hold
+    int lastFrame = 0;
+};
+
 // One script line for a stretch of frames holding the same input.
 std::string inputScriptLine(int first, int last, int padBits, bool escape);
 

@@ -11,8 +11,12 @@
 namespace kit::detail {
 
 // ---- picture side (screen.cpp, window.cpp) ----------------------------------
-// Creates the back buffer and, unless headless, the window and renderer.
-bool videoStart(const char* utf8Title, bool windowed, bool software, bool headless);
+// Decides how the window will be shown (software = the player asked for no
+// acceleration). Runs before SDL's video starts: it may ask a child process
+// what the accelerated renderer is.
+void choosePresentation(bool software);
+// Creates the back buffer and, unless headless, the window and its presenter.
+bool videoStart(const char* utf8Title, bool windowed, bool headless);
 void videoShutdown();
 // Window events the picture side cares about (resize, Alt+Enter, exposure).
 void videoHandleEvent(const SDL_Event& event);
@@ -30,7 +34,7 @@ void screenShutdown();
 // ---- system side (system.cpp) ----------------------------------------------
 bool headlessActive();
 // Called by flip() in headless mode so the runner sees what was shown.
-void headlessStoreShown(const uint32_t* pixels, int strideBytes);
+void headlessStoreShown(pixman_image_t* back);
 // Records an effect start for the headless trace (file name, no folder).
 void noteSoundStarted(const char* fileName);
 

@@ -5,17 +5,29 @@
 #include "kit/headless.h"
 #include "kit/internal.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <time.h>
 
 namespace kit {
 namespace {
 
-// Frame pacing sleeps until this long before the deadline and spins the
-// rest: SDL_Delay may oversleep by about a millisecond.
-constexpr int64_t spinMarginMs = 2;
+constexpr int64_t nsPerMs = 1'000'000;
+// The game's clock counts whole milliseconds, so a frame released anywhere
+// inside its deadline's millisecond reads the deadline exactly and the
+// cadence cannot drift. Waking in the first half of it leaves room.
+constexpr int64_t wakeToleranceNs = nsPerMs / 2;
+// Spinning never covers more than this, however late the sleeps wake.
+constexpr int64_t longestSpinNs = nsPerMs * 9 / 10;
+// The oversleep of the frame waits is averaged over about this many frames;
+// a single sample counts at most this much, so a stall of the whole machine
+// does not set the game spinning for long.
+constexpr int64_t oversleepFrames = 16;
+constexpr int64_t largestOversleepNs = 2 * nsPerMs;
 // Longest single sleep inside waitMs, so window events stay responsive.
 constexpr int64_t waitSliceMs = 5;
 
@@ -30,13 +42,41 @@ struct SystemState {
     StartSettings settings;
     bool started = false;
     bool quit = false;
-    uint64_t startTicks = 0;
+    int64_t startNs = 0;
+    // How late the sleeps of the frame waits woke after their marks, on average.
+    int64_t oversleepNs = 0;
     std::mt19937 random{5489u};
 };
 
 SystemState& systemState() {
     static SystemState state;
     return state;
+}
+
+int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Sleeps until the monotonic clock reads markNs; a signal does not cut it short.
+void sleepUntil(int64_t markNs) {
+    timespec mark{};
+    mark.tv_sec = static_cast<time_t>(markNs / 1'000'000'000);
+    mark.tv_nsec = static_cast<long>(markNs % 1'000'000'000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &mark, nullptr) == EINTR) {
+    }
+}
+
+// How long before a deadline the sleep must end so that, with the
+// oversleep seen lately, the frame still wakes early in its millisecond.
+int64_t spinNeededNs(const SystemState& state) {
+    return std::clamp(state.oversleepNs - wakeToleranceNs, int64_t{0}, longestSpinNs);
+}
+
+void rememberOversleep(SystemState& state, int64_t oversleepNs) {
+    int64_t sample = std::min(oversleepNs, largestOversleepNs);
+    state.oversleepNs += (sample - state.oversleepNs) / oversleepFrames;
 }
 
 uint32_t timeBasedSeed() {
@@ -87,7 +127,10 @@ int start() {
     SystemState& state = systemState();
     if (state.started) return 0;
     bool headless = headless::enabled();
-    if (headless) useDummyDrivers();
+    if (headless)
+        useDummyDrivers();
+    else
+        detail::choosePresentation(state.settings.software);
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "porukane: cannot start SDL: %s\n", SDL_GetError());
@@ -99,7 +142,7 @@ int start() {
         return -1;
     }
     std::string title = detail::sjisToUtf8(state.settings.sjisTitle);
-    if (!detail::videoStart(title.c_str(), state.settings.windowed, state.settings.software, headless)) {
+    if (!detail::videoStart(title.c_str(), state.settings.windowed, headless)) {
         std::fprintf(stderr, "porukane: cannot open the window: %s\n", SDL_GetError());
         detail::textShutdown();
         SDL_Quit();
@@ -110,7 +153,8 @@ int start() {
 
     // A recorded or replayed run uses the headless runner's default seed.
     state.random.seed(headless ? detail::headlessSeed() : (detail::inputScripted() ? 0 : timeBasedSeed()));
-    state.startTicks = SDL_GetTicks64();
+    state.startNs = monotonicNs();
+    state.oversleepNs = 0;
     state.quit = false;
     state.started = true;
     return 0;
@@ -158,8 +202,7 @@ int64_t clockMs() {
     if (detail::headlessActive()) return detail::headlessClock();
     SystemState& state = systemState();
     // Before start() the clock still runs, so a wait can never hang.
-    if (!state.started) return static_cast<int64_t>(SDL_GetTicks64());
-    return static_cast<int64_t>(SDL_GetTicks64() - state.startTicks);
+    return (monotonicNs() - (state.started ? state.startNs : 0)) / nsPerMs;
 }
 
 void waitMs(int ms) {
@@ -183,10 +226,17 @@ void waitFrame(int64_t deadline) {
         detail::headlessRunFrameHook();
         return;
     }
-    int64_t left = deadline - clockMs();
-    if (left > spinMarginMs) SDL_Delay(static_cast<Uint32>(left - spinMarginMs));
+    SystemState& state = systemState();
+    int64_t deadlineNs = (state.started ? state.startNs : 0) + deadline * nsPerMs;
+    int64_t markNs = deadlineNs - spinNeededNs(state);
+    if (monotonicNs() < markNs) {
+        sleepUntil(markNs);
+        rememberOversleep(state, monotonicNs() - markNs);
+    }
+    while (monotonicNs() < deadlineNs) {
+    }
+    // Once a frame: the window's events for the frame about to run.
     detail::pumpEvents();
-    while (clockMs() < deadline) detail::pumpEvents();
     detail::inputFrameBegins();
 }
 

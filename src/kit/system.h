@@ -36,9 +36,11 @@ int64_t clockMs();
 // Waits ms milliseconds while processing window events; returns early when
 // the window is closed. Headless: advances the virtual clock at once.
 void waitMs(int ms);
-// Frame pacing: returns once clockMs() >= deadline. Sleeps until shortly
-// before the deadline and spins the rest, so frames keep an exact cadence
-// without burning a core. Returns at once when the deadline has passed.
+// Frame pacing: returns once clockMs() >= deadline, early in the deadline's
+// millisecond. Sleeps to the deadline on the monotonic clock and spins only
+// the fraction of a millisecond the sleeps have lately overslept by, then
+// processes the window's events once. Returns at once (after the events)
+// when the deadline has passed.
 // Headless: sets the virtual clock to the deadline (if later) and counts a
 // frame (the headless frame hook runs here).
 void waitFrame(int64_t deadline);

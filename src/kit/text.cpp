@@ -43,6 +43,7 @@ struct TextState {
     TTF_Font* font = nullptr;        // opened on first use after a change
     std::list<std::string> useOrder; // most recently used first
     std::unordered_map<std::string, RenderedText> cache;
+    std::string lookupKey;
 };
 
 TextState text;
@@ -97,8 +98,11 @@ TTF_Font* currentFont() {
     return text.font;
 }
 
-std::string cacheKey(const char* sjisText, Color color, Color edgeColor) {
-    std::string key(sjisText);
+// The cache key of a drawing, written into one string kept for the purpose:
+// once it has grown to the longest text, looking a text up allocates nothing.
+const std::string& cacheKey(const char* sjisText, Color color, Color edgeColor) {
+    std::string& key = text.lookupKey;
+    key.assign(sjisText);
     key.push_back('\0');
     key.append(reinterpret_cast<const char*>(&color), sizeof color);
     key.append(reinterpret_cast<const char*>(&edgeColor), sizeof edgeColor);
@@ -166,7 +170,7 @@ pixman_image_t* renderText(const char* sjisText, Color color, Color edgeColor) {
 }
 
 pixman_image_t* cachedRendering(const char* sjisText, Color color, Color edgeColor) {
-    std::string key = cacheKey(sjisText, color, edgeColor);
+    const std::string& key = cacheKey(sjisText, color, edgeColor);
     auto found = text.cache.find(key);
     if (found != text.cache.end()) {
         text.useOrder.splice(text.useOrder.begin(), text.useOrder, found->second.age);
@@ -181,7 +185,7 @@ pixman_image_t* cachedRendering(const char* sjisText, Color color, Color edgeCol
         text.useOrder.pop_back();
     }
     text.useOrder.push_front(key);
-    text.cache.emplace(std::move(key), RenderedText{image, text.useOrder.begin()});
+    text.cache.emplace(key, RenderedText{image, text.useOrder.begin()});
     return image;
 }
 

@@ -1,28 +1,134 @@
-// The window: the finished back buffer is uploaded into one streaming texture
-// and presented scaled to the window. In headless mode there is no window and
-// flip hands the picture to the headless side instead.
+// The window: the finished back buffer is shown scaled to the window, by the
+// cheapest way there is: uploaded into one streaming texture of a GPU
+// renderer, or, where the only "accelerated" renderer rasterises on the CPU
+// itself (or the player asked for software), composed straight into the
+// window's own surface. In headless mode there is no window and flip hands
+// the picture to the headless side instead.
 #include "kit/internal.h"
 #include "kit/screen.h"
 
 #include <SDL_image.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace kit {
 namespace {
+
+enum class Presenter {
+    renderer, // SDL's accelerated renderer and a streaming texture
+    surface,  // the window's surface, composed into by pixman
+    software, // SDL's software renderer (when the surface cannot be had)
+};
 
 struct Video {
     bool started = false;
     bool headless = false;
     bool ownsVideoSubsystem = false;
+    Presenter presenter = Presenter::renderer;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool textureHoldsPicture = false; // something has been flipped into it
+    // The window surface as pixman sees it, made again when SDL replaces it.
+    SDL_Surface* surface = nullptr;
+    pixman_image_t* surfaceImage = nullptr;
+    void* surfacePixels = nullptr;
+    int surfaceW = 0, surfaceH = 0, surfacePitch = 0;
 };
 
 Video video;
+
+// What the accelerated renderer turned out to be.
+enum class Acceleration : char { gpu = 'g', cpuRasteriser = 's', none = 'n' };
+
+constexpr int probeTimeoutMs = 5000;
+constexpr unsigned glRendererName = 0x1F01; // GL_RENDERER
+
+// Mesa's (and others') GL drivers that draw on the CPU.
+bool rasterisesOnCpu(const char* glRenderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (std::strstr(glRenderer, name) != nullptr) return true;
+    return false;
+}
+
+// Runs in a child process: opens a hidden window with the accelerated
+// renderer and reads its driver's name. The answer is one byte on fd.
+[[noreturn]] void probeInChild(int fd) {
+    Acceleration answer = Acceleration::none;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        SDL_RendererInfo info{};
+        if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
+            answer = Acceleration::gpu;
+            using GetString = const unsigned char* (*)(unsigned);
+            auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+            const unsigned char* name =
+                std::strncmp(info.name, "opengl", 6) == 0 && getString ? getString(glRendererName) : nullptr;
+            if (name && rasterisesOnCpu(reinterpret_cast<const char*>(name)))
+                answer = Acceleration::cpuRasteriser;
+        }
+    }
+    char byte = static_cast<char>(answer);
+    if (write(fd, &byte, 1) != 1) _exit(1);
+    _exit(0);
+}
+
+// Asks a child process what the accelerated renderer is, so that a GL
+// driver that is not used never stays loaded here (Mesa's llvmpipe alone
+// holds some 75 MB). Called before SDL's video starts in this process.
+Acceleration probeAcceleration() {
+    int fds[2];
+    if (pipe(fds) != 0) return Acceleration::none;
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        probeInChild(fds[1]);
+    }
+    close(fds[1]);
+    Acceleration answer = Acceleration::none;
+    if (child > 0) {
+        pollfd ready{fds[0], POLLIN, 0};
+        char byte = 0;
+        if (poll(&ready, 1, probeTimeoutMs) == 1 && read(fds[0], &byte, 1) == 1)
+            answer = static_cast<Acceleration>(byte);
+        else
+            kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return answer;
+}
+
+// PORUKANE_PRESENTER=renderer|surface|software picks the way for measuring
+// and for drivers that misreport themselves.
+bool presenterFromEnvironment(Presenter& presenter) {
+    const char* chosen = std::getenv("PORUKANE_PRESENTER");
+    if (chosen == nullptr) return false;
+    if (std::strcmp(chosen, "renderer") == 0)
+        presenter = Presenter::renderer;
+    else if (std::strcmp(chosen, "surface") == 0)
+        presenter = Presenter::surface;
+    else if (std::strcmp(chosen, "software") == 0)
+        presenter = Presenter::software;
+    else
+        return false;
+    return true;
+}
+
+Presenter choosePresenter(bool software) {
+    Presenter presenter = Presenter::surface;
+    if (presenterFromEnvironment(presenter)) return presenter;
+    if (software) return Presenter::surface;
+    return probeAcceleration() == Acceleration::gpu ? Presenter::renderer : Presenter::surface;
+}
 
 bool createTexture() {
     if (video.texture) SDL_DestroyTexture(video.texture);
@@ -36,6 +142,37 @@ bool createRenderer(bool software) {
     if (!software) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED);
     if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
     return video.renderer != nullptr;
+}
+
+void forgetSurface() {
+    if (video.surfaceImage) pixman_image_unref(video.surfaceImage);
+    video.surfaceImage = nullptr;
+    video.surface = nullptr;
+    video.surfacePixels = nullptr;
+}
+
+// The window surface wrapped for pixman; null when SDL has none or its
+// pixels are not 32-bit xRGB.
+pixman_image_t* windowSurfaceImage() {
+    SDL_Surface* surface = SDL_GetWindowSurface(video.window);
+    if (surface == nullptr) {
+        forgetSurface();
+        return nullptr;
+    }
+    if (surface == video.surface && surface->pixels == video.surfacePixels && surface->w == video.surfaceW &&
+        surface->h == video.surfaceH && surface->pitch == video.surfacePitch)
+        return video.surfaceImage;
+    forgetSurface();
+    Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    video.surfaceImage = pixman_image_create_bits(PIXMAN_x8r8g8b8, surface->w, surface->h,
+                                                  static_cast<uint32_t*>(surface->pixels), surface->pitch);
+    video.surface = surface;
+    video.surfacePixels = surface->pixels;
+    video.surfaceW = surface->w;
+    video.surfaceH = surface->h;
+    video.surfacePitch = surface->pitch;
+    return video.surfaceImage;
 }
 
 // Where the picture goes in the window's pixels: the largest integer scale
@@ -56,7 +193,55 @@ SDL_Rect presentationRect(int outputW, int outputH, bool& integerScale) {
     return {(outputW - w) / 2, (outputH - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
 
+// Black bars around the picture's place.
+void fillLetterbox(pixman_image_t* target, int width, int height, const SDL_Rect& picture) {
+    pixman_box32_t bars[4];
+    int count = 0;
+    auto bar = [&](int x1, int y1, int x2, int y2) {
+        if (x2 > x1 && y2 > y1) bars[count++] = {x1, y1, x2, y2};
+    };
+    bar(0, 0, width, picture.y);
+    bar(0, picture.y + picture.h, width, height);
+    bar(0, picture.y, picture.x, picture.y + picture.h);
+    bar(picture.x + picture.w, picture.y, width, picture.y + picture.h);
+    pixman_color_t black{0, 0, 0, 0xFFFF};
+    if (count > 0) pixman_image_fill_boxes(PIXMAN_OP_SRC, target, &black, count, bars);
+}
+
+// The back buffer, scaled, into the window surface: one pass of pixman.
+void presentThroughSurface() {
+    pixman_image_t* back = detail::backBuffer();
+    pixman_image_t* target = back ? windowSurfaceImage() : nullptr;
+    if (target == nullptr) return;
+    bool integerScale = false;
+    SDL_Rect picture = presentationRect(video.surfaceW, video.surfaceH, integerScale);
+    fillLetterbox(target, video.surfaceW, video.surfaceH, picture);
+    bool scaled = picture.w != screenWidth || picture.h != screenHeight;
+    if (scaled) {
+        pixman_transform_t toSource;
+        pixman_transform_init_scale(&toSource, pixman_int_to_fixed(screenWidth) / picture.w,
+                                    pixman_int_to_fixed(screenHeight) / picture.h);
+        pixman_image_set_transform(back, &toSource);
+        // Sharp pixels at whole multiples; smooth when shrinking to fit.
+        pixman_image_set_filter(back, integerScale ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
+                                0);
+        pixman_image_set_repeat(back, PIXMAN_REPEAT_PAD);
+    }
+    pixman_image_composite32(PIXMAN_OP_SRC, back, nullptr, target, 0, 0, 0, 0, picture.x, picture.y,
+                             picture.w, picture.h);
+    if (scaled) {
+        pixman_image_set_transform(back, nullptr);
+        pixman_image_set_filter(back, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        pixman_image_set_repeat(back, PIXMAN_REPEAT_NONE);
+    }
+    SDL_UpdateWindowSurface(video.window);
+}
+
 void present() {
+    if (video.presenter == Presenter::surface) {
+        presentThroughSurface();
+        return;
+    }
     if (!video.renderer || !video.texture) return;
     int outputW = 0, outputH = 0;
     if (SDL_GetRendererOutputSize(video.renderer, &outputW, &outputH) != 0 || outputW <= 0 || outputH <= 0)
@@ -79,6 +264,7 @@ void toggleFullScreen() {
 }
 
 void destroyWindow() {
+    forgetSurface();
     if (video.texture) SDL_DestroyTexture(video.texture);
     if (video.renderer) SDL_DestroyRenderer(video.renderer);
     if (video.window) SDL_DestroyWindow(video.window);
@@ -87,7 +273,9 @@ void destroyWindow() {
     video.window = nullptr;
 }
 
-bool openWindow(const char* utf8Title, bool windowed, bool software) {
+bool openWindow(const char* utf8Title, bool windowed) {
+    // The window's own surface drawn by X itself, never through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "porukane: cannot start the video system: %s\n", SDL_GetError());
@@ -104,7 +292,16 @@ bool openWindow(const char* utf8Title, bool windowed, bool software) {
         return false;
     }
     SDL_SetWindowMinimumSize(video.window, screenWidth / 4, screenHeight / 4);
-    if (!createRenderer(software) || !createTexture()) {
+    if (video.presenter == Presenter::surface) {
+        if (windowSurfaceImage() != nullptr) {
+            present();
+            return true;
+        }
+        // A surface of another pixel layout: SDL's software renderer copes.
+        forgetSurface();
+        video.presenter = Presenter::software;
+    }
+    if (!createRenderer(video.presenter == Presenter::software) || !createTexture()) {
         std::fprintf(stderr, "porukane: cannot draw into the window: %s\n", SDL_GetError());
         destroyWindow();
         return false;
@@ -118,10 +315,14 @@ bool openWindow(const char* utf8Title, bool windowed, bool software) {
 void flip() {
     pixman_image_t* back = detail::backBuffer();
     if (!back || !video.started) return;
+    if (video.headless) {
+        detail::headlessStoreShown(back);
+        return;
+    }
     const uint32_t* pixels = pixman_image_get_data(back);
     int stride = pixman_image_get_stride(back);
-    if (video.headless) {
-        detail::headlessStoreShown(pixels, stride);
+    if (video.presenter == Presenter::surface) {
+        presentThroughSurface();
         return;
     }
     if (!video.texture) return;
@@ -131,7 +332,11 @@ void flip() {
 
 namespace detail {
 
-bool videoStart(const char* utf8Title, bool windowed, bool software, bool headless) {
+void choosePresentation(bool software) {
+    video.presenter = choosePresenter(software);
+}
+
+bool videoStart(const char* utf8Title, bool windowed, bool headless) {
     if (video.started) return true;
     if (!screenStart()) {
         std::fprintf(stderr, "porukane: not enough memory for the screen\n");
@@ -140,11 +345,11 @@ bool videoStart(const char* utf8Title, bool windowed, bool software, bool headle
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     video.headless = headless;
-    if (!headless && !openWindow(utf8Title, windowed, software)) {
+    if (!headless && !openWindow(utf8Title, windowed)) {
         IMG_Quit();
         screenShutdown();
         if (video.ownsVideoSubsystem) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        video = Video{};
+        video = Video{.presenter = video.presenter};
         return false;
     }
     video.started = true;
@@ -170,8 +375,12 @@ void videoHandleEvent(const SDL_Event& event) {
         if (event.key.keysym.sym == SDLK_F12 && !event.key.repeat) screenshotKeyPressed();
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-            event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        // The surface keeps the last picture: uncovering it needs no new one.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && video.presenter == Presenter::surface &&
+            video.surfaceImage != nullptr)
+            SDL_UpdateWindowSurface(video.window);
+        else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 event.window.event == SDL_WINDOWEVENT_EXPOSED)
             present();
         break;
     case SDL_RENDER_TARGETS_RESET:

@@ -191,10 +191,10 @@ bool breakBlock(int kind, int cx, int cy) {
 int hitEnemies(const PlayerShot& shot, int cx, int cy, int r) {
     int kind = shot.kindBase / picturesPerKind;
     int seen = 0;
-    for (int i = 0; i < enemyCapacity; ++i) {
+    for (int i = 0; i < enemyCapacity && seen < enemyCount; ++i) {
         const EnemyRecord& e = enemies[i];
         if (e.life <= 0) continue;
-        if (++seen > enemyCount) break;
+        ++seen;
         if (!pointInRect(cx, cy, e.x + e.hitLeft, e.x + e.hitRight, e.y + e.hitTop, e.y + e.hitBottom))
             continue;
         switch (damageEnemy(i, shot.damage, kind, kind == shotMagical ? 1 : 0)) {

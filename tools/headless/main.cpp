@@ -34,6 +34,7 @@ const char* const usage =
 
 struct Runner {
     RunnerOptions options;
+    kit::InputScriptCursor input;
     int waits = 0;         // frame waits so far; frame k begins with wait k
     int finishedFrame = 0; // last frame whose outputs were written
     bool limitReached = false;
@@ -154,6 +155,12 @@ void writeShots(int frame) {
     }
 }
 
+bool shotWanted(int frame) {
+    for (const ShotRequest& shot : runner.options.shots)
+        if (shot.frame == frame) return true;
+    return false;
+}
+
 // The picture of a frame is the one shown when the next frame begins (or
 // when the game ends).
 void finishFrame(int frame) {
@@ -209,7 +216,8 @@ void onFrameWait() {
     }
     int padBits = 0;
     bool escape = false;
-    kit::scriptedFrame(runner.options.script, frame, padBits, escape);
+    runner.input.inputAt(frame, padBits, escape);
+    kit::headless::keepShownPictures(shotWanted(frame));
     kit::headless::setInput(padBits, escape);
 }
 
@@ -250,7 +258,10 @@ int main(int argc, char** argv) {
         closeTrace();
         return badUsage;
     }
+    runner.input = kit::InputScriptCursor(runner.options.script);
     kit::headless::enable(runner.options.seed);
+    // Pictures are copied only in the frames whose screenshots are written.
+    kit::headless::keepShownPictures(false);
     kit::headless::setFrameHook(onFrameWait);
     if (startGame() != 0) {
         std::fprintf(stderr, "porukane-headless: the game could not start\n");

@@ -62,7 +62,7 @@ const Move moves[] = {
 
 struct Bot {
     std::string gameFolder;
-    std::vector<kit::InputScriptLine> script;
+    kit::InputScriptCursor recording; // the recorded input, played up to from
     int from = 0;
     int step = 24;
     int look = 48;
@@ -202,7 +202,7 @@ void onFrameWait() {
     int padBits = 0;
     bool escape = false;
     if (frame <= bot.from) {
-        kit::scriptedFrame(bot.script, frame, padBits, escape);
+        bot.recording.inputAt(frame, padBits, escape);
         kit::headless::setInput(padBits, escape);
         return;
     }
@@ -235,10 +235,12 @@ bool parseArguments(int argc, char** argv, std::string& error) {
             std::ifstream file(value);
             std::stringstream text;
             text << file.rdbuf();
-            if (!file || !kit::parseInputScript(text.str(), bot.script, error)) {
+            std::vector<kit::InputScriptLine> script;
+            if (!file || !kit::parseInputScript(text.str(), script, error)) {
                 if (error.empty()) error = "cannot read " + value;
                 return false;
             }
+            bot.recording = kit::InputScriptCursor(std::move(script));
         } else if (arg == "--from") {
             bot.from = std::atoi(value.c_str());
         } else if (arg == "--step") {

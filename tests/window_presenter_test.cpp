@@ -1,0 +1,141 @@
+// Every way the window can be shown (GPU renderer, the window's own surface,
+// SDL's software renderer) scales the title by whole multiples, letterboxes
+// a window of another shape and follows Alt+Enter to full screen. Runs the
+// real game on a virtual X display; skipped where xvfb-run, xdotool or
+// ImageMagick's import is missing.
+#include "support/temp_folder.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string gameFolder = PORUKANE_GAME_DIR;
+constexpr int longestRunSeconds = 120;
+constexpr int displayW = 1280, displayH = 1024;
+
+bool installed(const char* program) {
+    return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+int statusOf(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Picture loadPicture(const std::string& png) {
+    Picture picture;
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (loaded == nullptr) return picture;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    picture.width = rgb->w;
+    picture.height = rgb->h;
+    for (int y = 0; y < rgb->h; ++y)
+        for (int x = 0; x < rgb->w; ++x)
+            picture.pixels.push_back(static_cast<const uint32_t*>(rgb->pixels)[y * rgb->pitch / 4 + x] &
+                                     0xFFFFFF);
+    SDL_FreeSurface(rgb);
+    return picture;
+}
+
+// Share of the 2x2 blocks from (left, top) whose four pixels are one colour:
+// whole-multiple scaling with sharp pixels.
+double sharpBlocks(const Picture& shown, int left, int top, int width, int height) {
+    size_t sharp = 0, blocks = 0;
+    for (int y = top; y + 1 < top + height; y += 2)
+        for (int x = left; x + 1 < left + width; x += 2, ++blocks) {
+            uint32_t c = shown.at(x, y);
+            sharp += shown.at(x + 1, y) == c && shown.at(x, y + 1) == c && shown.at(x + 1, y + 1) == c;
+        }
+    return blocks ? static_cast<double>(sharp) / blocks : 0.0;
+}
+
+bool blackBetween(const Picture& shown, int x1, int y1, int x2, int y2) {
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x)
+            if (shown.at(x, y) != 0) return false;
+    return true;
+}
+
+class WindowPresenter : public ::testing::TestWithParam<const char*> {
+protected:
+    TempFolder temp;
+    void SetUp() override {
+        if (!installed("xvfb-run") || !installed("xdotool") || !installed("import"))
+            GTEST_SKIP() << "xvfb-run, xdotool or import is missing (Debian packages xvfb, xdotool, "
+                            "imagemagick): no presenter tests";
+    }
+    std::string file(const std::string& name) const { return temp.native(name); }
+};
+
+TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
+    // The game sits on the title; the window is grown to twice the picture,
+    // then made 800x500, then full screen by Alt+Enter.
+    std::string script = "PORUKANE_PRESENTER=" + std::string(GetParam()) + " '" + gameFolder +
+                         "/porukane' --window 2> '" + file("err") +
+                         "' & game=$!\n"
+                         "sleep 8\n"
+                         "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
+                         "xdotool windowmove $w 0 0 windowsize $w 1280 960; sleep 2\n"
+                         "import -window $w '" +
+                         file("double.png") +
+                         "'\n"
+                         "xdotool windowsize $w 800 500; sleep 2\n"
+                         "import -window $w '" +
+                         file("letterbox.png") +
+                         "'\n"
+                         "xdotool key --window $w alt+Return; sleep 2\n"
+                         "import -window root '" +
+                         file("full.png") +
+                         "'\n"
+                         "kill $game; wait $game\n";
+    std::string quoted;
+    for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    statusOf("cd '" + temp.path().string() + "' && HOME='" + temp.path().string() + "' timeout " +
+             std::to_string(longestRunSeconds) + " xvfb-run -a -s '-screen 0 " + std::to_string(displayW) +
+             "x" + std::to_string(displayH) + "x24' sh -c '" + quoted + "'");
+
+    Picture doubled = loadPicture(file("double.png"));
+    ASSERT_EQ(doubled.width, 1280) << readWholeFile(temp.path() / "err");
+    ASSERT_EQ(doubled.height, 960);
+    EXPECT_GT(sharpBlocks(doubled, 0, 0, 1280, 960), 0.99) << "not scaled by two with sharp pixels";
+    EXPECT_FALSE(blackBetween(doubled, 0, 0, 1280, 100)) << "no title at the top";
+
+    // 800x500: the largest picture of the same shape, 666x500, centred.
+    Picture boxed = loadPicture(file("letterbox.png"));
+    ASSERT_EQ(boxed.width, 800);
+    ASSERT_EQ(boxed.height, 500);
+    EXPECT_TRUE(blackBetween(boxed, 0, 0, 67, 500)) << "left bar";
+    EXPECT_TRUE(blackBetween(boxed, 733, 0, 800, 500)) << "right bar";
+    EXPECT_FALSE(blackBetween(boxed, 300, 200, 500, 300)) << "no picture in the middle";
+
+    // Full screen 1280x1024: twice the size, bars of 32 rows above and below.
+    // Under Xvfb without a window manager SDL's GL window does not go full
+    // screen at all; the other ways do.
+    if (std::string(GetParam()) == "renderer") return;
+    Picture full = loadPicture(file("full.png"));
+    ASSERT_EQ(full.width, displayW);
+    ASSERT_EQ(full.height, displayH);
+    EXPECT_TRUE(blackBetween(full, 0, 0, displayW, 32)) << "top bar";
+    EXPECT_TRUE(blackBetween(full, 0, displayH - 32, displayW, displayH)) << "bottom bar";
+    EXPECT_GT(sharpBlocks(full, 0, 32, 1280, 960), 0.99) << "not scaled by two with sharp pixels";
+    EXPECT_FALSE(blackBetween(full, 0, 32, displayW, 132)) << "no title below the top bar";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, WindowPresenter, ::testing::Values("renderer", "surface", "software"));
+
+} // namespace
