@@ -115,6 +115,27 @@ void expectStandingRoom(const CompiledMap& map, const MoveTarget& at) {
     EXPECT_TRUE(map.solid(at.column, at.row + 2)) << at.map << ": no floor under the landing";
 }
 
+// The great hall's third balcony door leads into the abyss and its first map
+// has a door back onto the balcony.
+TEST(ShippedMaps, TheThirdBalconyAndTheAbyssMeetAtOneDoorEachWay) {
+    const int doorTop = 79, doorBottom = 95;
+    CompiledMap hall = readCompiled(kGame / "map" / "Main_05.map");
+    CompiledMap gate = readCompiled(kGame / "map" / "Earth_01.map");
+    EXPECT_EQ(hall.tile(316, 7), doorTop);
+    EXPECT_EQ(hall.tile(316, 8), doorBottom);
+    MoveTarget into = readMove(kGame / "text" / "[MOVE] Main_05-316-07.txt");
+    EXPECT_EQ(into.map, "Earth_01");
+    expectStandingRoom(gate, into);
+    char backScript[64];
+    std::snprintf(backScript, sizeof backScript, "[MOVE] Earth_01-%03d-%02d.txt", into.column, into.row);
+    EXPECT_EQ(gate.tile(into.column, into.row), doorTop) << "the hero arrives at the door back";
+    MoveTarget back = readMove(kGame / "text" / backScript);
+    EXPECT_EQ(back.map, "Main_05");
+    EXPECT_EQ(back.column, 316);
+    EXPECT_EQ(back.row, 7);
+    expectStandingRoom(hall, back);
+}
+
 // Boss 4 guards the abyss's treasure room: beaten, it writes a door over the
 // sealed stone at (37, 12) and (37, 13), and that door leads into Earth_08,
 // where the last treasure waits in a box.
