@@ -175,4 +175,29 @@ TEST_F(EnemiesTest, TheShippedSlimeKingRoomOpensAndStaysEmptyOnceHeIsBeaten) {
     EXPECT_EQ(liveEnemies(), 0);
     EXPECT_EQ(area.spawnBlocked, 1);
 }
+
+TEST_F(EnemiesTest, TheShippedCatBatLeavesTheDoorToTheRubyShrineWhenBeaten) {
+    namespace fs = std::filesystem;
+    fs::path shipped = fs::path(PORUKANE_GAME_DIR) / "map" / "Temple_10.map";
+    if (!fs::exists(shipped)) GTEST_SKIP() << "no shipped map at " << shipped;
+    fs::copy_file(shipped, fs::path(harness::gameFolder()) / "map" / "Temple_10.map",
+                  fs::copy_options::overwrite_existing);
+    const int doorTop = 79, doorBottom = 95, catBat = 3;
+    ASSERT_TRUE(harness::enterMap("Temple_10", 80, 352));
+    EXPECT_EQ(map.tiles[9][3], 0) << "no door while the cat-bat lives";
+    int bat = -1;
+    for (int i = 0; i < enemyCapacity; ++i)
+        if (enemies[i].life > 0 && enemies[i].bossNumber == catBat) bat = i;
+    ASSERT_GE(bat, 0);
+    damageEnemy(bat, enemies[bat].life, 0, 0);
+    while (bossFinale.bossFinaleTimer > 0) runBossFinale();
+    EXPECT_EQ(map.tiles[9][3], doorTop);
+    EXPECT_EQ(map.tiles[9][4], doorBottom);
+    EXPECT_EQ(map.tileAttr[doorTop], 5) << "the door's top is a map move";
+    EXPECT_LT(map.tileAttr[doorBottom], firstSolidAttribute);
+    ASSERT_TRUE(harness::enterMap("Temple_10", 80, 352));
+    EXPECT_EQ(map.tiles[9][3], doorTop) << "still there on re-entry";
+    EXPECT_EQ(liveEnemies(), 0);
+}
+
 } // namespace

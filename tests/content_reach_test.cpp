@@ -91,6 +91,31 @@ TEST_F(SmallWorld, SolverGainsJumpLevelsBeforeTheHighLedge) {
         << r.output;
 }
 
+// The door a boss leaves behind (Temple_10's at (9, 3), written when the
+// cat-bat falls) is a map move only after the fight: the solver walks through
+// it once the boss is beaten, and the search finds what lies behind it opened
+// by the boss, not out of reach.
+TEST_F(SmallWorld, ADoorTheBossLeavesLeadsOnAfterTheFight) {
+    writeAll(sources / "common.inc", "legend . 0\nlegend # 36\nlegend - 41\nlegend R 7\nlegend > 8\n"
+                                     "attr 36 = 13\nattr 41 = 10\nattr 7 = 4\nattr 8 = 5\nattr 79 = 5\n");
+    std::vector<std::string> start = kFloorAtRow8;
+    start[6] = "#.........>........#";
+    writeMap("Practice_01", start, "box 4 7 24\nbox 6 7 25\nbox 8 7 26\n");
+    writeAll(game / "text" / "[MOVE] Practice_01-010-06.txt", "Temple_10\r\n3\r\n3\r\n");
+    std::vector<std::string> hall(15, std::string(20, '#'));
+    for (int row = 2; row <= 4; ++row) hall[row] = "#..................#";
+    writeMap("Temple_10", hall, "enemy 14 1 6\n");
+    writeAll(game / "text" / "[MOVE] Temple_10-009-03.txt", "Temple_11\r\n4\r\n6\r\n");
+    writeMap("Temple_11", kFloorAtRow8, "box 10 7 23\n");
+    ToolRun r = check("--route");
+    EXPECT_NE(r.output.find("boss 3 beaten on Temple_10"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the ending is reached"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("map/Temple_11.map: item box (10, 7) (item 23) is reached only after a switch or "
+                            "boss has opened the way"),
+              std::string::npos)
+        << r.output;
+}
+
 TEST_F(SmallWorld, SolverNamesWhatIsMissing) {
     std::vector<std::string> rows = kFloorAtRow8;
     rows[3] = "#.........##########"; // a ledge far above the floor: out of any jump

@@ -88,6 +88,36 @@ TEST(ShippedMaps, MainDungeonAndStoneCorridorMeetAtOneDoorEachWay) {
     EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Stone_01-003-11.txt"), "Main_10\r\n6\r\n11\r\n");
 }
 
+// The cat-bat flies to pixel targets of the first screen, so it starts there.
+// The door its fall writes at (9, 3) needs a floor in front of it and leads
+// into the ruby shrine, which has a way home and a door back.
+TEST(ShippedMaps, TheCatBatsHallOpensOntoTheRubyShrine) {
+    const int catBatSlot = 6, catBatSize = 128, floor = 33, recovery = 6, returnPoint = 7, fireRuby = 23;
+    CompiledMap hall = readCompiled(kGame / "map" / "Temple_10.map");
+    CompiledMap shrine = readCompiled(kGame / "map" / "Temple_11.map");
+    int bats = 0;
+    for (const auto& e : hall.enemies)
+        if (e[2] == catBatSlot) {
+            ++bats;
+            EXPECT_LE(e[0] * 32 + catBatSize, 640);
+            EXPECT_LE(e[1] * 32 + catBatSize, 480);
+        }
+    EXPECT_EQ(bats, 1);
+    EXPECT_EQ(hall.tile(9, 3), 0) << "the door appears only when the cat-bat falls";
+    EXPECT_EQ(hall.tile(9, 4), 0);
+    EXPECT_NE(hall.tile(9, 5), 0) << "a floor in front of the door";
+    EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Temple_10-009-03.txt"), "Temple_11\r\n4\r\n11\r\n");
+    EXPECT_EQ(shrine.tile(4, 11), 0);
+    EXPECT_EQ(shrine.tile(4, 12), 0);
+    EXPECT_EQ(shrine.tile(4, 13), floor) << "the hero lands on the shrine floor";
+    auto count = [&](int tile) { return std::count(shrine.tiles.begin(), shrine.tiles.end(), tile); };
+    EXPECT_EQ(count(returnPoint), 1);
+    EXPECT_EQ(count(recovery), 1);
+    ASSERT_EQ(shrine.boxes.size(), 1u);
+    EXPECT_EQ(shrine.boxes[0], (std::vector<int>{10, 11, fireRuby}));
+    EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Temple_11-002-11.txt"), "Temple_10\r\n9\r\n3\r\n");
+}
+
 // A move script's destination: map name, column and row.
 struct MoveTarget {
     std::string map;

@@ -94,6 +94,11 @@ std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<s
     return links;
 }
 
+bool linkOpen(const World& world, const MoveLink& link) {
+    const MapData* m = world.find(link.from);
+    return m && m->cellAttr(link.column, link.row) == kAttrMove;
+}
+
 HeroStart placedAt(int x, int y) {
     HeroStart start;
     start.x = x;

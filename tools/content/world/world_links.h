@@ -48,6 +48,9 @@ std::string moveScriptPath(const std::string& map, int column, int row);
 // script or with a destination that does not exist are left out (the
 // validator reports them on its own).
 std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<std::string, MapData>& maps);
+// Whether the link's icon is a map move on the map as it stands now (a door a
+// boss leaves behind is none before the fight).
+bool linkOpen(const World& world, const MoveLink& link);
 
 // Where the hero is placed when a move script or a fixed place puts him at a cell or pixel.
 HeroStart placedAt(int x, int y);

@@ -11,7 +11,7 @@ WorldReach::WorldReach(HeroSandbox& sandbox, const World& world, const Abilities
     : sandbox_(sandbox), world_(world), abilities_(abilities), followMoves_(followMoves) {
     if (followMoves_) return;
     for (const MoveLink& link : world_.moves)
-        arrive(link.to, placedAt(canonicalX(link.toColumn), link.toRow * kTile));
+        if (linkOpen(world_, link)) arrive(link.to, placedAt(canonicalX(link.toColumn), link.toRow * kTile));
 }
 
 MapReach& WorldReach::reachOf(const std::string& map) {
@@ -49,7 +49,7 @@ bool WorldReach::passOn(const std::string& name) {
             gained = reachOf(below).arriveThroughEdge(e.x, false) || gained;
     if (!followMoves_) return gained;
     for (const MoveLink& link : world_.moves)
-        if (link.from == name && r.stands({link.column, link.row + 2}))
+        if (link.from == name && linkOpen(world_, link) && r.stands({link.column, link.row + 2}))
             gained = arrive(link.to, placedAt(canonicalX(link.toColumn), link.toRow * kTile)) || gained;
     const MapData& m = world_.maps.at(name);
     for (const Spot& s : r.spots()) {
