@@ -173,6 +173,8 @@ void onFrameWait() {
         return;
     }
     if (scene.debugMap != nullptr && game.scene == sceneField) topUpPools(scene.pools);
+    // Headless mode notes the sounds started, for the runner's trace.
+    kit::headless::takeStartedSounds();
     allocationCount = 0;
     countingAllocations = measured >= 0;
     measure.last = nowMs();

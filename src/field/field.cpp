@@ -148,7 +148,7 @@ void runFieldEvent() {
 }
 
 void drawDemoCaption() {
-    if (demoPlay == 1) drawShadowText(demoCaptionX, demoCaptionY, TextBuffer(demoCaption), 0);
+    if (demoPlay == 1) drawShadowText(demoCaptionX, demoCaptionY, demoCaption, 0);
 }
 
 void restartCubeAnimation() {

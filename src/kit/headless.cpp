@@ -10,8 +10,15 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+
 namespace kit {
 namespace {
+
+// Longest sound file name the trace keeps whole.
+constexpr size_t soundNameRoom = 128;
 
 struct HeadlessState {
     bool enabled = false;
@@ -24,7 +31,9 @@ struct HeadlessState {
     bool keepShown = true;
     bool shownBehind = false; // a flip went by without a copy
     std::vector<uint32_t> shown = std::vector<uint32_t>(screenWidth * screenHeight, 0);
-    std::vector<std::string> startedSounds;
+    // Names of the effects started, in place: noting one inside a frame
+    // allocates nothing once the list has grown.
+    std::vector<std::array<char, soundNameRoom>> startedSounds;
 };
 
 HeadlessState& state() {
@@ -97,7 +106,8 @@ bool saveShownPicture(const std::string& nativePngPath) {
 
 std::vector<std::string> takeStartedSounds() {
     std::vector<std::string> started;
-    started.swap(state().startedSounds);
+    for (const auto& name : state().startedSounds) started.emplace_back(name.data());
+    state().startedSounds.clear();
     return started;
 }
 
@@ -131,7 +141,9 @@ void headlessStoreShown(pixman_image_t* back) {
 }
 
 void noteSoundStarted(const char* fileName) {
-    if (state().enabled && fileName != nullptr) state().startedSounds.emplace_back(fileName);
+    if (!state().enabled || fileName == nullptr) return;
+    std::array<char, soundNameRoom>& name = state().startedSounds.emplace_back();
+    std::snprintf(name.data(), name.size(), "%s", fileName);
 }
 
 int64_t headlessClock() {

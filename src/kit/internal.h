@@ -24,6 +24,8 @@ void videoHandleEvent(const SDL_Event& event);
 void screenshotKeyPressed();
 // The 640x480 x8r8g8b8 back buffer.
 pixman_image_t* backBuffer();
+// Called at every flip: decoded picture files unused for a few frames go.
+void screenFrameEnds();
 // Composes a premultiplied a8r8g8b8 image at (x, y) into the back buffer
 // with the current blend mode (used for text).
 void composeToScreen(pixman_image_t* premultiplied, int x, int y);

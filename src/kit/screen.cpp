@@ -9,6 +9,7 @@
 #include "kit/system.h"
 
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,8 +21,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -49,7 +52,31 @@ struct Image {
     int height = 0;
     // The opaque pixels changed (a screen capture) since the keyed copy was made.
     bool keyedStale = false;
+    // The decoded file the pixels belong to (its opaque picture), if any.
+    pixman_image_t* file = nullptr;
 };
+
+// Decoded picture files by the path the game named. Changing maps deletes
+// one map's sheets and loads the next one's: the files both share come from
+// here instead of being decoded again. An entry that no image uses any more
+// is dropped a few frames later, so it costs memory only across a map change.
+// Size and modification time: a file written again is decoded again.
+struct FileStamp {
+    int64_t size = -1;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct DecodedFile {
+    std::string sjisPath;
+    FileStamp stamp;
+    pixman_image_t* opaque = nullptr; // one reference each, held here
+    pixman_image_t* keyed = nullptr;
+    int width = 0, height = 0;
+    int users = 0;      // live images showing these pixels
+    int idleFrames = 0; // frames ended with no user
+};
+constexpr int idleFramesKept = 3;
 
 struct ImageStore {
     std::unordered_map<int, Image> images;
@@ -73,12 +100,40 @@ struct Canvas {
 ImageStore store;
 BlendState blend;
 Canvas canvas;
+std::vector<DecodedFile> decodedFiles;
+
+DecodedFile* decodedFileOf(const Image& image) {
+    if (!image.file) return nullptr;
+    for (DecodedFile& decoded : decodedFiles)
+        if (decoded.opaque == image.file) return &decoded;
+    return nullptr;
+}
+
+void forgetDecodedFile(DecodedFile& decoded) {
+    pixman_image_unref(decoded.opaque);
+    pixman_image_unref(decoded.keyed);
+    decoded = DecodedFile{};
+}
+
+// Drops the decoded files no image has used for a few frames.
+void dropIdleDecodedFiles(int framesKept) {
+    std::erase_if(decodedFiles, [framesKept](DecodedFile& decoded) {
+        if (decoded.users > 0) {
+            decoded.idleFrames = 0;
+            return false;
+        }
+        if (++decoded.idleFrames <= framesKept) return false;
+        forgetDecodedFile(decoded);
+        return true;
+    });
+}
 
 uint32_t* pixelRow(pixman_image_t* picture, int y) {
     return pixman_image_get_data(picture) + y * (pixman_image_get_stride(picture) / 4);
 }
 
 void releaseImage(Image& image) {
+    if (DecodedFile* decoded = decodedFileOf(image)) --decoded->users;
     for (pixman_image_t* picture : {image.turnedOpaque, image.turnedKeyed, image.opaque, image.keyed,
                                     image.sheetOpaque, image.sheetKeyed})
         if (picture) pixman_image_unref(picture);
@@ -183,6 +238,56 @@ bool decodePictures(const char* sjisPath, pixman_image_t*& opaque, pixman_image_
     }
     SDL_FreeSurface(argb);
     return made;
+}
+
+FileStamp fileStamp(const char* sjisPath) {
+    struct stat info {};
+    if (stat(nativePath(sjisPath).c_str(), &info) != 0) return {};
+    return {static_cast<int64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The two pictures of a picture file, decoded now or kept from before; the
+// caller gets a reference to each and notes its users.
+DecodedFile* decodedPictures(const char* sjisPath) {
+    if (!sjisPath) return nullptr;
+    FileStamp stamp = fileStamp(sjisPath);
+    for (DecodedFile& decoded : decodedFiles) {
+        if (decoded.sjisPath != sjisPath) continue;
+        if (decoded.stamp == stamp) return &decoded;
+        // Written anew since: the old pixels stay with the images showing them.
+        decoded.sjisPath.clear();
+    }
+    DecodedFile decoded;
+    if (!decodePictures(sjisPath, decoded.opaque, decoded.keyed, decoded.width, decoded.height))
+        return nullptr;
+    decoded.sjisPath = sjisPath;
+    decoded.stamp = stamp;
+    decodedFiles.push_back(std::move(decoded));
+    return &decodedFiles.back();
+}
+
+// Gives an image loaded from a file pixels of its own, copied, so writing
+// into it changes no other image and no later load of the file.
+bool takePixelsPrivate(Image& image) {
+    Image own;
+    if (!makePictures(image.width, image.height, own.opaque, own.keyed)) return false;
+    pixman_image_composite32(PIXMAN_OP_SRC, image.opaque, nullptr, own.opaque, 0, 0, 0, 0, 0, 0, image.width,
+                             image.height);
+    pixman_image_composite32(PIXMAN_OP_SRC, image.keyed, nullptr, own.keyed, 0, 0, 0, 0, 0, 0, image.width,
+                             image.height);
+    own.turnedOpaque = turnedView(own.opaque);
+    own.turnedKeyed = turnedView(own.keyed);
+    own.width = image.width;
+    own.height = image.height;
+    own.keyedStale = image.keyedStale;
+    if (!own.turnedOpaque || !own.turnedKeyed) {
+        releaseImage(own);
+        return false;
+    }
+    releaseImage(image);
+    image = own;
+    return true;
 }
 
 // ---- composing --------------------------------------------------------------
@@ -476,8 +581,15 @@ void fillArea(Area area, Color color) {
 // ---- images -------------------------------------------------------------------
 
 int loadImage(const char* sjisPath) {
+    DecodedFile* decoded = decodedPictures(sjisPath);
+    if (!decoded) return -1;
     Image image;
-    if (!decodePictures(sjisPath, image.opaque, image.keyed, image.width, image.height)) return -1;
+    image.opaque = pixman_image_ref(decoded->opaque);
+    image.keyed = pixman_image_ref(decoded->keyed);
+    image.width = decoded->width;
+    image.height = decoded->height;
+    image.file = decoded->opaque;
+    ++decoded->users;
     return addImage(image);
 }
 
@@ -485,10 +597,11 @@ int loadSheet(const char* sjisPath, int count, int columns, int rows, int w, int
     if (!handles || count <= 0) return -1;
     for (int i = 0; i < count; ++i) handles[i] = -1;
     if (columns <= 0 || rows <= 0 || w <= 0 || h <= 0 || int64_t(count) > int64_t(columns) * rows) return -1;
-    pixman_image_t* sheetOpaque = nullptr;
-    pixman_image_t* sheetKeyed = nullptr;
-    int sheetW = 0, sheetH = 0;
-    if (!decodePictures(sjisPath, sheetOpaque, sheetKeyed, sheetW, sheetH)) return -1;
+    DecodedFile* decoded = decodedPictures(sjisPath);
+    if (!decoded) return -1;
+    pixman_image_t* sheetOpaque = decoded->opaque;
+    pixman_image_t* sheetKeyed = decoded->keyed;
+    int sheetW = decoded->width, sheetH = decoded->height;
     bool fits = int64_t(columns) * w <= sheetW && int64_t(rows) * h <= sheetH;
     bool ok = fits;
     for (int i = 0; ok && i < count; ++i) {
@@ -501,11 +614,11 @@ int loadSheet(const char* sjisPath, int count, int columns, int rows, int w, int
         frame.sheetKeyed = pixman_image_ref(sheetKeyed);
         frame.width = w;
         frame.height = h;
+        frame.file = sheetOpaque;
+        ++decoded->users; // before addImage, which releases the frame on failure
         handles[i] = addImage(frame);
         ok = handles[i] > 0;
     }
-    pixman_image_unref(sheetOpaque);
-    pixman_image_unref(sheetKeyed);
     if (!ok) {
         for (int i = 0; i < count; ++i) {
             deleteImage(handles[i]);
@@ -544,6 +657,7 @@ void deleteImage(int handle) {
 void deleteAllImages() {
     for (auto& [handle, image] : store.images) releaseImage(image);
     store.images.clear();
+    dropIdleDecodedFiles(0);
 }
 
 int liveImageCount() {
@@ -556,6 +670,8 @@ void captureScreen(int x1, int y1, int x2, int y2, int handle) {
     // The part of the rectangle that is on the screen and fits into the image.
     Area area = clipToScreen({x1, y1, std::min(x2, x1 + image->width), std::min(y2, y1 + image->height)});
     if (area.empty()) return;
+    // Decoded files stay as read: an image loaded from one gets pixels of its own.
+    if (image->file && !takePixelsPrivate(*image)) return;
     pixman_image_composite32(PIXMAN_OP_SRC, canvas.back, nullptr, image->opaque, area.x1, area.y1, 0, 0,
                              area.x1 - x1, area.y1 - y1, area.x2 - area.x1, area.y2 - area.y1);
     image->keyedStale = true;
@@ -569,13 +685,14 @@ void clearScreen() {
                 size_t(pixman_image_get_stride(canvas.back)) * size_t(pixman_image_get_height(canvas.back)));
 }
 
-void drawImagePart(int x, int y, int srcX, int srcY, int w, int h, int handle, bool transparent) {
-    Image* image = findImage(handle);
-    if (!image) return;
+namespace {
+
+// Each draw looks its image up once; these take the image found.
+void drawPartOf(Image& image, int x, int y, int srcX, int srcY, int w, int h, bool transparent) {
     // Clip the source to the image; a cut-off edge moves the picture with it.
     int64_t left = std::max(srcX, 0), top = std::max(srcY, 0);
-    int64_t right = std::min(int64_t(srcX) + w, int64_t(image->width));
-    int64_t bottom = std::min(int64_t(srcY) + h, int64_t(image->height));
+    int64_t right = std::min(int64_t(srcX) + w, int64_t(image.width));
+    int64_t bottom = std::min(int64_t(srcY) + h, int64_t(image.height));
     if (left >= right || top >= bottom) return;
     int64_t dx = int64_t(x) + (left - srcX), dy = int64_t(y) + (top - srcY);
     // Then clip to the screen (in 64 bits: far-off coordinates must not wrap).
@@ -583,29 +700,36 @@ void drawImagePart(int x, int y, int srcX, int srcY, int w, int h, int handle, b
     int64_t cx2 = std::min<int64_t>(dx + (right - left), screenWidth);
     int64_t cy2 = std::min<int64_t>(dy + (bottom - top), screenHeight);
     if (cx1 >= cx2 || cy1 >= cy2) return;
-    compose(sourceFor(*image, transparent), !transparent, int(left + cx1 - dx), int(top + cy1 - dy), int(cx1),
+    compose(sourceFor(image, transparent), !transparent, int(left + cx1 - dx), int(top + cy1 - dy), int(cx1),
             int(cy1), int(cx2 - cx1), int(cy2 - cy1));
 }
 
+void drawStretchedOf(Image& image, int x1, int y1, int x2, int y2, bool transparent) {
+    if (x1 == x2 || y1 == y2) return;
+    // A rectangle given right to left (or bottom to top) shows the image flipped.
+    pixman_f_transform toImage = rectangleTransform(image.width, image.height, x1, y1, x2, y2);
+    Area covered{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    composeTransformed(image, transparent, toImage, covered);
+}
+
+} // namespace
+
+void drawImagePart(int x, int y, int srcX, int srcY, int w, int h, int handle, bool transparent) {
+    if (Image* image = findImage(handle)) drawPartOf(*image, x, y, srcX, srcY, w, h, transparent);
+}
+
 void drawImage(int x, int y, int handle, bool transparent) {
-    Image* image = findImage(handle);
-    if (!image) return;
-    drawImagePart(x, y, 0, 0, image->width, image->height, handle, transparent);
+    if (Image* image = findImage(handle))
+        drawPartOf(*image, x, y, 0, 0, image->width, image->height, transparent);
 }
 
 void drawImageMirrored(int x, int y, int handle, bool transparent) {
-    Image* image = findImage(handle);
-    if (!image) return;
-    drawImageStretched(x + image->width, y, x, y + image->height, handle, transparent);
+    if (Image* image = findImage(handle))
+        drawStretchedOf(*image, x + image->width, y, x, y + image->height, transparent);
 }
 
 void drawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
-    Image* image = findImage(handle);
-    if (!image || x1 == x2 || y1 == y2) return;
-    // A rectangle given right to left (or bottom to top) shows the image flipped.
-    pixman_f_transform toImage = rectangleTransform(image->width, image->height, x1, y1, x2, y2);
-    Area covered{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    composeTransformed(*image, transparent, toImage, covered);
+    if (Image* image = findImage(handle)) drawStretchedOf(*image, x1, y1, x2, y2, transparent);
 }
 
 void drawImageRotated(double cx, double cy, double scale, double angle, int handle, bool transparent,
@@ -691,6 +815,10 @@ void screenShutdown() {
 
 pixman_image_t* backBuffer() {
     return canvas.back;
+}
+
+void screenFrameEnds() {
+    dropIdleDecodedFiles(idleFramesKept);
 }
 
 void composeToScreen(pixman_image_t* premultiplied, int x, int y) {

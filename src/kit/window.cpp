@@ -315,6 +315,7 @@ bool openWindow(const char* utf8Title, bool windowed) {
 void flip() {
     pixman_image_t* back = detail::backBuffer();
     if (!back || !video.started) return;
+    detail::screenFrameEnds();
     if (video.headless) {
         detail::headlessStoreShown(back);
         return;
