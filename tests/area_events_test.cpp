@@ -8,6 +8,7 @@
 #include "field/area_events.h"
 #include "field/boss_finale.h"
 #include "field/platforms.h"
+#include "frame/input.h"
 #include "world/area.h"
 #include "world/tile_map.h"
 #include "world/world_flags.h"
@@ -198,6 +199,44 @@ TEST_F(EnemiesTest, TheShippedCatBatLeavesTheDoorToTheRubyShrineWhenBeaten) {
     ASSERT_TRUE(harness::enterMap("Temple_10", 80, 352));
     EXPECT_EQ(map.tiles[9][3], doorTop) << "still there on re-entry";
     EXPECT_EQ(liveEnemies(), 0);
+}
+
+// The witch of 幻想空間 must be among the first five placements (her warp spots
+// are kept apart only there); beaten, she raises the portal on the right ledge,
+// and going up at it leads into the treasury with the wind emerald.
+TEST_F(EnemiesTest, TheShippedWitchRaisesThePortalIntoHerTreasury) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = PORUKANE_GAME_DIR;
+    const fs::path game = harness::gameFolder();
+    if (!fs::exists(shipped / "map" / "Fantasy_10.map")) GTEST_SKIP() << "no shipped map in " << shipped;
+    for (const char* name : {"Fantasy_10.map", "Fantasy_11.map"})
+        fs::copy_file(shipped / "map" / name, game / "map" / name, fs::copy_options::overwrite_existing);
+    const char* portalScript = "[MOVE] Fantasy_10-017-08.txt";
+    fs::create_directories(game / "text");
+    fs::copy_file(shipped / "text" / portalScript, game / "text" / portalScript,
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(harness::enterMap("Fantasy_10", 2 * 32 - 16, 12 * 32));
+    int witch = -1;
+    for (int i = 0; i < enemyCapacity; ++i)
+        if (enemies[i].life > 0 && enemies[i].bossNumber == 2) witch = i;
+    ASSERT_GE(witch, 0);
+    EXPECT_LT(witch, 5) << "her warp spots are kept apart only among the first five";
+    EXPECT_EQ(map.tiles[17][8], 0);
+    damageEnemy(witch, enemies[witch].life, 0, 0);
+    while (bossFinale.bossFinaleTimer > 0) runBossFinale();
+    EXPECT_EQ(map.tiles[17][8], 46);
+    EXPECT_EQ(map.tiles[17][9], 62);
+    EXPECT_EQ(map.tileAttr[46], 5) << "the portal's top is a map move";
+    EXPECT_EQ(liveEnemies(), 0);
+
+    // Standing on the right ledge under the portal, the hero goes up into it.
+    ASSERT_TRUE(harness::enterMap("Fantasy_10", 17 * 32 - 16, 10 * 32 - 64));
+    EXPECT_EQ(map.tiles[17][8], 46) << "still there on re-entry";
+    harness::runFrames(30, padUp);
+    EXPECT_EQ(std::string(area.mapName.text()), "Fantasy_11");
+    bool emerald = false;
+    for (int i = 0; i < itemBoxCount; ++i) emerald = emerald || itemBoxes[i].item == 25;
+    EXPECT_TRUE(emerald) << "the wind emerald waits in the treasury";
 }
 
 } // namespace

@@ -206,6 +206,30 @@ TEST_F(SmallWorld, ASwitchHoleOverNothingIsReported) {
         << r.output;
 }
 
+TEST_F(SmallWorld, APortalABeatenBossRaisesLeadsOnToItsTreasures) {
+    // Practice_01's door leads to Fantasy_10; beating the witch there raises
+    // the portal at (17, 8), the only way into Fantasy_11 and its treasures.
+    writeAll(sources / "common.inc", "legend . 0\nlegend # 36\nlegend > 8\nlegend P 46\nlegend p 62\n"
+                                     "attr 36 = 13\nattr 8 = 5\nattr 46 = 5\n");
+    std::vector<std::string> door = kFloorAtRow8;
+    door[6] = "#....>.............#";
+    writeMap("Practice_01", door, "");
+    std::vector<std::string> room(15, std::string(20, '.'));
+    room[0] = room[1] = room[10] = std::string(20, '#');
+    writeMap("Fantasy_10", room, "enemy 9 5 6\n");
+    writeMap("Fantasy_11", kFloorAtRow8, "box 6 7 23\nbox 8 7 24\nbox 10 7 25\nbox 12 7 26\n");
+    writeAll(game / "text" / "[MOVE] Practice_01-005-06.txt", "Fantasy_10\r\n3\r\n8\r\n");
+    writeAll(game / "text" / "[MOVE] Fantasy_10-017-08.txt", "Fantasy_11\r\n3\r\n6\r\n");
+    ToolRun r = check();
+    EXPECT_NE(r.output.find("the ending is reached"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("(item 25) cannot be reached"), std::string::npos) << r.output;
+    EXPECT_NE(
+        r.output.find("map/Fantasy_11.map: item box (10, 7) (item 25) is reached only after a switch or "
+                      "boss has opened the way"),
+        std::string::npos)
+        << r.output;
+}
+
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -88,6 +88,19 @@ TEST(ShippedMaps, MainDungeonAndStoneCorridorMeetAtOneDoorEachWay) {
     EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Stone_01-003-11.txt"), "Main_10\r\n6\r\n11\r\n");
 }
 
+// The first balcony door of the great hall opens into 幻想空間, and the door
+// of its first map leads back onto the balcony.
+TEST(ShippedMaps, TheFirstBalconyDoorLeadsIntoTheFantasySpaceAndBack) {
+    const int doorTop = 79, doorBottom = 95;
+    CompiledMap main05 = readCompiled(kGame / "map" / "Main_05.map");
+    CompiledMap fantasy01 = readCompiled(kGame / "map" / "Fantasy_01.map");
+    EXPECT_EQ(main05.tile(109, 7), doorTop);
+    EXPECT_EQ(main05.tile(109, 8), doorBottom);
+    EXPECT_EQ(fantasy01.tile(3, 11), doorTop);
+    EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Main_05-109-07.txt"), "Fantasy_01\r\n3\r\n11\r\n");
+    EXPECT_EQ(readAll(kGame / "text" / "[MOVE] Fantasy_01-003-11.txt"), "Main_05\r\n109\r\n7\r\n");
+}
+
 // The cat-bat flies to pixel targets of the first screen, so it starts there.
 // The door its fall writes at (9, 3) needs a floor in front of it and leads
 // into the ruby shrine, which has a way home and a door back.

@@ -641,7 +641,9 @@ int main(int argc, char** argv) {
     if (!c.exists("sound/BGM_Main.mp3")) c.report("sound/BGM_Main.mp3", "missing: the fallback music");
     world::World world;
     world.maps = c.maps;
-    world.moves = world::readMoveLinks(c.gameDir, c.maps);
+    // Read from the world after every event, so that doors a beaten boss opens
+    // lead on; the search follows such a door only where its icon stands.
+    world.moves = world::readMoveLinks(c.gameDir, world::afterEveryEvent(world).maps);
     if (!showMap.empty()) {
         std::fputs(world::drawReach(world, showMap).c_str(), stdout);
         return 0;
