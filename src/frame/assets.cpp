@@ -10,14 +10,7 @@ AssetTable assets{};
 
 namespace {
 
-// A sheet cut into count frames of w x h; count 0 = a single image.
-struct SheetEntry {
-    int* handles;
-    const char* file;
-    int count, columns, rows, w, h;
-};
-
-const SheetEntry sheetTable[] = {
+const StartupPicture pictureTable[] = {
     {assets.playerFrames, "\\data\\pat_player.png", 19, 5, 4, 64, 64},
     {assets.playerShotFrames[0], "\\data\\pat_player_shot1a.png", 19, 5, 4, 64, 64},
     {assets.playerShotFrames[1], "\\data\\pat_player_shot1b.png", 19, 5, 4, 64, 64},
@@ -94,7 +87,7 @@ const SoundEntry soundTable[] = {
 
 constexpr int effectVoices = 3;
 
-void loadSheetEntry(const SheetEntry& entry) {
+void loadPicture(const StartupPicture& entry) {
     TextBuffer path = gamePath(entry.file);
     if (entry.count == 0)
         *entry.handles = kit::loadImage(path.text());
@@ -105,11 +98,15 @@ void loadSheetEntry(const SheetEntry& entry) {
 } // namespace
 
 void loadAssets() {
-    for (const SheetEntry& entry : sheetTable) loadSheetEntry(entry);
+    for (const StartupPicture& entry : pictureTable) loadPicture(entry);
     assets.menuBackground = kit::makeImage(kit::screenWidth, kit::screenHeight);
     kit::setSoundLoadMode(kit::SoundLoad::Decoded);
     for (const SoundEntry& entry : soundTable)
         *entry.handle = kit::loadSound(gamePath(entry.file).text(), effectVoices);
+}
+
+std::span<const StartupPicture> startupPictures() {
+    return pictureTable;
 }
 
 int soundEffectCount() {

@@ -16,6 +16,7 @@
 #include "game/startup.h"
 #include "hero/player_state.h"
 #include "kit/headless.h"
+#include "kit/input_script.h"
 #include "kit/system.h"
 #include "world/area.h"
 #include "world/tile_map.h"
@@ -83,7 +84,7 @@ const Move moves[] = {
 
 struct Bot {
     std::string gameFolder;
-    std::vector<ScriptLine> script;
+    kit::InputScriptCursor recording; // the recorded input, played up to from
     int from = 0;
     int step = 24;
     int look = 48;
@@ -622,7 +623,7 @@ void onFrameWait() {
     int padBits = 0;
     bool escape = false;
     if (frame <= bot.from) {
-        scriptedInput(bot.script, frame, padBits, escape);
+        bot.recording.inputAt(frame, padBits, escape);
         kit::headless::setInput(padBits, escape);
         return;
     }
@@ -678,10 +679,12 @@ bool parseArguments(int argc, char** argv, std::string& error) {
             std::ifstream file(value);
             std::stringstream text;
             text << file.rdbuf();
-            if (!file || !parseInputScript(text.str(), bot.script, error)) {
+            std::vector<kit::InputScriptLine> script;
+            if (!file || !kit::parseInputScript(text.str(), script, error)) {
                 if (error.empty()) error = "cannot read " + value;
                 return false;
             }
+            bot.recording = kit::InputScriptCursor(std::move(script));
         } else if (arg == "--from") {
             bot.from = std::atoi(value.c_str());
         } else if (arg == "--step") {
