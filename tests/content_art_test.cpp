@@ -1,12 +1,18 @@
-// The generated pictures: every file the game opens by name must be in the
-// data folder, loadable by the kit, and cut into frames of the sizes and
-// counts the game asks for. Sprites drawn with the colour key must really
-// be transparent around the figure.
+// The generated pictures: every picture the game loads at start-up, every
+// enemy sheet of the catalogue and every message window (read from the
+// game's own tables), and the pictures the screens open by names of their
+// own, must be in the data folder, loadable by the kit, and cut into frames
+// of the sizes and counts the game asks for. Sprites drawn with the colour
+// key must really be transparent around the figure.
+#include "enemies/enemy_catalogue.h"
+#include "frame/assets.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "ui/message_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,100 +20,21 @@
 namespace {
 
 struct Picture {
-    const char* file; // as the game names it (Shift-JIS at run time)
+    std::string file; // as the game names it (Shift-JIS at run time)
     int frames;       // 1 for a single picture
     int columns, rows;
     int frameW, frameH;
     bool keyedCorner; // the first frame's top-left pixel is the colour key
 };
 
-// Sheets as the game loads them, then single pictures at the size the
-// screens draw them.
-const Picture kPictures[] = {
-    {"pat_player.png", 19, 5, 4, 64, 64, true},
-    {"pat_player_shot1a.png", 19, 5, 4, 64, 64, true},
-    {"pat_player_shot1b.png", 19, 5, 4, 64, 64, true},
-    {"pat_player_shot2a.png", 19, 5, 4, 64, 64, true},
-    {"pat_player_shot2b.png", 19, 5, 4, 64, 64, true},
-    {"pat_player_shot3a.png", 19, 5, 4, 64, 64, true},
-    {"pat_player_shot3b.png", 19, 5, 4, 64, 64, true},
-    {"pat_bullet01.png", 30, 6, 5, 24, 24, true},
-    {"pat_bullet02.png", 48, 12, 4, 24, 24, true},
-    {"pat_shield.png", 3, 3, 1, 80, 80, false},
-    {"chip_itembox.png", 4, 4, 1, 32, 32, true},
-    {"chip_cube.png", 12, 6, 2, 32, 32, true},
-    {"pat_item.png", 42, 6, 7, 32, 32, true},
-    {"st_bullet.png", 5, 5, 1, 32, 32, true},
-    {"st_life_bar.png", 6, 6, 1, 8, 18, true},
-    {"st_magic_bar.png", 5, 5, 1, 8, 14, true},
-    {"st_enemy_bar.png", 6, 6, 1, 8, 16, true},
-    {"st_level_bar.png", 2, 2, 1, 16, 24, true},
-    {"st_item.png", 2, 2, 1, 24, 24, true},
-    {"st_itemicon.png", 36, 16, 3, 32, 32, true},
-    {"st_field_icon.png", 6, 6, 1, 32, 32, true},
-    {"st_font.png", 11, 11, 1, 12, 18, true},
-    {"st_star.png", 6, 6, 1, 32, 32, true},
-    {"ef_shot1.bmp", 8, 8, 1, 40, 40, false},
-    {"ef_shot2.bmp", 8, 8, 1, 40, 40, false},
-    {"ef_shot3.bmp", 8, 8, 1, 40, 40, false},
-    {"ef_shot4.bmp", 8, 8, 1, 40, 40, false},
-    {"ef_shot5.bmp", 8, 8, 1, 40, 40, false},
-    {"ef_bullet_change.bmp", 16, 16, 1, 40, 40, false},
-    {"ef_shield.bmp", 24, 8, 3, 80, 80, false},
-    {"ef_hit01.bmp", 8, 8, 1, 24, 24, false},
-    {"ef_hit02.bmp", 16, 13, 2, 48, 48, false},
-    {"ef_hit03.bmp", 12, 5, 3, 128, 128, false},
-    {"ef_bom01.bmp", 24, 8, 3, 80, 80, false},
-    // enemy sheets: one row, as many columns as frames
-    {"enemy_スライム_青.png", 5, 5, 1, 64, 64, true},
-    {"enemy_スライム_緑.png", 5, 5, 1, 64, 64, true},
-    {"enemy_スライム_赤.png", 5, 5, 1, 64, 64, true},
-    {"enemy_スライム_金.png", 5, 5, 1, 64, 64, true},
-    {"enemy_スライムボス.png", 5, 5, 1, 64, 64, true},
-    {"enemy_スライム_黒.png", 5, 5, 1, 64, 64, true},
-    {"enemy_スライム_紫.png", 5, 5, 1, 64, 64, true},
-    {"enemy_ビー_黄.png", 2, 2, 1, 32, 32, true},
-    {"enemy_ビー_青.png", 2, 2, 1, 32, 32, true},
-    {"enemy_ビー_赤.png", 2, 2, 1, 32, 32, true},
-    {"enemy_ビー_黒.png", 2, 2, 1, 32, 32, true},
-    {"enemy_キャットバット_茶.png", 5, 5, 1, 64, 64, true},
-    {"enemy_ラット_茶.png", 5, 5, 1, 64, 64, true},
-    {"enemy_ラット_紫.png", 5, 5, 1, 64, 64, true},
-    {"enemy_ラット_青.png", 5, 5, 1, 64, 64, true},
-    {"enemy_ウィッチ_白.png", 5, 5, 1, 64, 64, true},
-    {"enemy_ウィッチワープ_白.png", 4, 4, 1, 64, 64, true},
-    {"enemy_ウィスプ_緑.png", 2, 2, 1, 64, 64, true},
-    {"enemy_ウィスプ_赤.png", 2, 2, 1, 64, 64, true},
-    {"enemy_ウィスプ_青.png", 2, 2, 1, 64, 64, true},
-    {"enemy_ウィスプボス.png", 3, 3, 1, 64, 64, true},
-    {"enemy_バット_灰.png", 3, 3, 1, 32, 32, true},
-    {"enemy_バット_青.png", 3, 3, 1, 32, 32, true},
-    {"enemy_バット_茶.png", 3, 3, 1, 32, 32, true},
-    {"enemy_スネーク_青.png", 3, 3, 1, 64, 64, true},
-    {"enemy_スネーク_茶.png", 3, 3, 1, 64, 64, true},
-    {"enemy_スネーク_紫.png", 3, 3, 1, 64, 64, true},
-    {"enemy_スケルトン_白.png", 5, 5, 1, 64, 64, true},
-    {"enemy_スケルトン_青.png", 5, 5, 1, 64, 64, true},
-    {"enemy_スケルトン_赤.png", 5, 5, 1, 64, 64, true},
-    {"enemy_モノリス_赤.png", 6, 6, 1, 64, 64, true},
-    {"enemy_モノリス_緑.png", 6, 6, 1, 64, 64, true},
-    {"enemy_モノリス_青.png", 6, 6, 1, 64, 64, true},
-    {"enemy_火の玉_赤.png", 4, 4, 1, 32, 32, true},
-    {"enemy_火の玉_緑.png", 4, 4, 1, 32, 32, true},
-    {"enemy_火の玉_青.png", 4, 4, 1, 32, 32, true},
-    {"enemy_きのこ_茶.png", 5, 5, 1, 64, 64, true},
-    {"enemy_きのこ_青.png", 5, 5, 1, 64, 64, true},
-    {"enemy_きのこ_緑.png", 5, 5, 1, 64, 64, true},
-    {"enemy_透明.png", 1, 1, 1, 32, 32, true},
-    {"enemy_シャワー.png", 3, 3, 1, 32, 160, true},
-    {"enemy_ドラゴンヘッド.png", 9, 9, 1, 64, 64, true},
+// Pictures the screens open by names of their own, at the size they draw
+// them; also the size of each single picture of the start-up table.
+const Picture screenPictures[] = {
+    {"st_cursor1.png", 1, 1, 1, 40, 20, true},
+    {"st_cursor2.png", 1, 1, 1, 48, 48, false}, // its brackets reach the corner
     {"enemy_ニードルトラップ.png", 1, 1, 1, 32, 32, true},
-    // windows: border over backing, two frames stacked in one column
-    {"st_msg_window01.png", 2, 1, 2, 544, 160, true},
-    {"st_msg_window02.png", 2, 1, 2, 480, 104, true},
-    {"st_msg_window03.png", 2, 1, 2, 480, 104, true},
+    // pop-up windows: border over backing, two frames stacked in one column
     {"st_config_window.png", 2, 1, 2, 480, 296, true},
-    // single pictures
     {"circle_logo.png", 1, 1, 1, 640, 480, false},
     {"bg_sky.png", 1, 1, 1, 640, 480, false},
     {"bg_title01.png", 1, 1, 1, 640, 480, true},
@@ -120,8 +47,6 @@ const Picture kPictures[] = {
     {"st_shop_window02.png", 1, 1, 1, 608, 416, true},
     {"st_menu_window01.png", 1, 1, 1, 608, 416, true},
     {"st_menu_window02.png", 1, 1, 1, 608, 416, true},
-    {"st_cursor1.png", 1, 1, 1, 40, 20, true},
-    {"st_cursor2.png", 1, 1, 1, 48, 48, false}, // its brackets reach the corner
     {"st_gameover.png", 1, 1, 1, 340, 80, true},
     {"bg_opening.png", 1, 1, 1, 640, 480, false},
     {"bg_ending_01.png", 1, 1, 1, 640, 480, false},
@@ -134,11 +59,45 @@ const Picture kPictures[] = {
     {"ev_shop02.jpg", 1, 1, 1, 640, 480, false},
 };
 
+// The start-up table names files as the game's paths do: \data\name.
+std::string dataFileName(const char* gameFile) {
+    const std::string folder = "\\data\\", name = gameFile;
+    return name.rfind(folder, 0) == 0 ? name.substr(folder.size()) : name;
+}
+
+// Effects are drawn additively and the shield over the hero: no colour key.
+bool drawnWithKey(const std::string& file) {
+    return file.rfind("ef_", 0) != 0 && file != "pat_shield.png";
+}
+
+bool listed(const std::vector<Picture>& pictures, const std::string& file) {
+    return std::any_of(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.file == file; });
+}
+
+// Every picture the game opens by name: the sheets of the start-up table,
+// the catalogue's enemy sheets (one row of frames each), the message
+// windows (border over backing), then the screens' own pictures.
+std::vector<Picture> everyPicture() {
+    std::vector<Picture> pictures;
+    for (const StartupPicture& p : startupPictures()) {
+        std::string file = dataFileName(p.file);
+        if (p.count > 0) pictures.push_back({file, p.count, p.columns, p.rows, p.w, p.h, drawnWithKey(file)});
+    }
+    for (const EnemyKind& kind : enemyKinds())
+        if (!listed(pictures, kind.file))
+            pictures.push_back(
+                {kind.file, kind.frameCount, kind.frameCount, 1, kind.frameWidth, kind.frameHeight, true});
+    for (const WindowLook& look : windowLooks())
+        pictures.push_back({look.file, 2, 1, 2, look.width, look.height, true});
+    pictures.insert(pictures.end(), std::begin(screenPictures), std::end(screenPictures));
+    return pictures;
+}
+
 void PrintTo(const Picture& p, std::ostream* os) {
     *os << p.file << " (" << p.frames << " frames of " << p.frameW << "x" << p.frameH << ")";
 }
 
-std::string dataPath(const char* file) {
+std::string dataPath(const std::string& file) {
     return std::string(PORUKANE_GAME_DIR) + "/data/" + file;
 }
 
@@ -196,16 +155,27 @@ TEST_P(ContentArt, KeyedPicturesAreTransparentAtTheCorner) {
     EXPECT_EQ(kit::headless::shownPicture()[0] & 0xFFFFFF, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPictureTheGameOpens, ContentArt, ::testing::ValuesIn(kPictures),
+INSTANTIATE_TEST_SUITE_P(EveryPictureTheGameOpens, ContentArt, ::testing::ValuesIn(everyPicture()),
                          [](const ::testing::TestParamInfo<Picture>& info) {
                              // test names are ASCII: keep the ASCII part of the file name
                              std::string name = std::to_string(info.index) + "_";
-                             for (const char* c = info.param.file; *c; ++c)
-                                 if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
-                                     (*c >= '0' && *c <= '9'))
-                                     name += *c;
+                             for (char c : info.param.file)
+                                 if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                     (c >= '0' && c <= '9'))
+                                     name += c;
                              return name;
                          });
+
+// A single picture of the start-up table is checked at the size the
+// screens draw it, so each must have one.
+TEST(ContentArtTables, EverySinglePictureOfTheStartUpHasItsSize) {
+    const std::vector<Picture> screens(std::begin(screenPictures), std::end(screenPictures));
+    for (const StartupPicture& p : startupPictures()) {
+        if (p.count == 0) {
+            EXPECT_TRUE(listed(screens, dataFileName(p.file))) << p.file;
+        }
+    }
+}
 
 // The home draws its entries from screen x 180 over its window, placed at
 // (16, 48). The menu panel's frame must stay clear of the longest entry,

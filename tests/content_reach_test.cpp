@@ -134,6 +134,37 @@ TEST_F(SmallWorld, SolverNamesWhatIsMissing) {
         << r.output;
 }
 
+// The great hall's town: switch 3 builds the shop at (385, 3), switch 2 the
+// gate door at (392, 3). The solver buys the jump-ups the ledge needs there
+// and goes through the gate, neither of which exists before the switches.
+TEST_F(SmallWorld, SolverUsesTheShopAndDoorThatSwitchesBuild) {
+    writeAll(sources / "common.inc", "legend . 0\nlegend # 36\nlegend > 79\n"
+                                     "attr 36 = 13\nattr 79 = 5\nattr 106 = 2\n");
+    std::vector<std::string> rows = kFloorAtRow8;
+    rows[6] = "#...........>......#";
+    writeMap("Practice_01", rows, "box 6 7 23\nbox 8 7 24\n");
+    // Floor at row 5 from end to end; a pillar three tiles high carries a treasure.
+    writeAll(sources / "Main_05.txt", "include common.inc\nwidth 400\nfill .\n"
+                                      "rect 0 5 399 14 #\nrect 0 0 0 4 #\nrect 399 0 399 4 #\n"
+                                      "rect 395 2 397 4 #\n"
+                                      "switch 2 1 20 4\nswitch 3 1 30 4\nbox 40 4 6\nbox 396 1 25\n");
+    ToolRun compiled =
+        runTool(quoted(kTools / "mapc") + " " + quoted(game / "map") + " " + quoted(sources / "Main_05.txt"));
+    ASSERT_EQ(compiled.status, 0) << compiled.output;
+    writeMap("Main_06", kFloorAtRow8, "box 10 7 26\n");
+    writeAll(game / "text" / "[MOVE] Practice_01-012-06.txt", "Main_05\r\n5\r\n3\r\n");
+    writeAll(game / "text" / "[MOVE] Main_05-392-03.txt", "Main_06\r\n3\r\n6\r\n");
+    std::string shop = "welcome\r\nbg.png\r\nkeeper.png\r\n";
+    for (const char* offer : {"13\r\n100\r\n13", "13\r\n100\r\n14", "20\r\n50\r\n-1", "20\r\n50\r\n-1"})
+        shop += std::string("--- offer\r\n") + offer + "\r\n";
+    writeAll(game / "text" / "[SHOP] Main_05-385-03.txt", shop);
+
+    ToolRun r = check("--route");
+    EXPECT_NE(r.output.find("route: bought item 13 on Main_05"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("route: box (10, 7) on Main_06: item 26"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the ending is reached"), std::string::npos) << r.output;
+}
+
 TEST_F(SmallWorld, APitWithoutAWayOutIsReported) {
     // Feet on row 8; a pit three rows deep at columns 10-11. A return point
     // at (3, 6) is the way out everywhere but in the pit.

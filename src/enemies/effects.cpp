@@ -4,9 +4,7 @@
 #include "hero/camera.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
-#include "world/tile_map.h"
 
-#include <cmath>
 #include <iterator>
 
 namespace {

@@ -238,6 +238,10 @@ void emptyEnemyPool() {
 
 } // namespace
 
+std::span<const EnemyKind> enemyKinds() {
+    return catalogue;
+}
+
 const EnemyKind* findEnemyKind(const char* name, int colour) {
     for (const EnemyKind& kind : catalogue)
         if (kind.colour == colour && compare(kind.name, name) == 0) return &kind;

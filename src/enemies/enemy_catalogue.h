@@ -1,6 +1,8 @@
 // The catalogue of enemy kinds and the rosters of the areas.
 #pragma once
 
+#include <span>
+
 struct EnemyHitBox {
     int left, top, right, bottom; // unscaled, relative to the frame's top-left
 };
@@ -45,6 +47,8 @@ struct EnemyKind {
 
 // The catalogue row of name and colour, or nullptr.
 const EnemyKind* findEnemyKind(const char* name, int colour);
+// Every row of the catalogue.
+std::span<const EnemyKind> enemyKinds();
 
 constexpr int areaKindSlots = 9; // roster slots 0..8
 

@@ -4,7 +4,6 @@
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
 #include "frame/assets.h"
-#include "frame/game_state.h"
 #include "frame/sound.h"
 #include "items/pickups.h"
 #include "kit/system.h"

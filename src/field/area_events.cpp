@@ -3,7 +3,6 @@
 #include "field/area_events.h"
 
 #include "enemies/enemies.h"
-#include "enemies/enemy_shots.h"
 #include "field/platforms.h"
 #include "world/area.h"
 #include "world/tile_map.h"

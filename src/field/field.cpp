@@ -20,7 +20,6 @@
 #include "player/player_shots.h"
 #include "player/status.h"
 #include "ui/message_window.h"
-#include "world/area.h"
 #include "world/tile_map.h"
 
 CubeAnimation cubeAnimation{0, 0, 0, 1, 0};

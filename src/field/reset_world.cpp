@@ -4,7 +4,6 @@
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
 #include "field/map_entry.h"
-#include "field/platforms.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/input.h"

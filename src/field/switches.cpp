@@ -7,7 +7,6 @@
 #include "frame/transition.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
-#include "player/player.h"
 #include "player/status.h"
 #include "world/area.h"
 #include "world/tile_map.h"

@@ -10,14 +10,7 @@ AssetTable assets{};
 
 namespace {
 
-// A sheet cut into count frames of w x h; count 0 = a single image.
-struct SheetEntry {
-    int* handles;
-    const char* file;
-    int count, columns, rows, w, h;
-};
-
-const SheetEntry sheetTable[] = {
+const StartupPicture pictureTable[] = {
     {assets.playerFrames, "\\data\\pat_player.png", 19, 5, 4, 64, 64},
     {assets.playerShotFrames[0], "\\data\\pat_player_shot1a.png", 19, 5, 4, 64, 64},
     {assets.playerShotFrames[1], "\\data\\pat_player_shot1b.png", 19, 5, 4, 64, 64},
@@ -95,7 +88,7 @@ const SoundEntry soundTable[] = {
 constexpr int effectVoices = 3;
 
 // False when the picture is missing or unreadable (the kit names it).
-bool loadSheetEntry(const SheetEntry& entry) {
+bool loadPicture(const StartupPicture& entry) {
     TextBuffer path = gamePath(entry.file);
     if (entry.count == 0) {
         *entry.handles = kit::loadImage(path.text());
@@ -109,7 +102,7 @@ bool loadSheetEntry(const SheetEntry& entry) {
 
 bool loadAssets() {
     bool complete = true;
-    for (const SheetEntry& entry : sheetTable) complete = loadSheetEntry(entry) && complete;
+    for (const StartupPicture& entry : pictureTable) complete = loadPicture(entry) && complete;
     assets.menuBackground = kit::makeImage(kit::screenWidth, kit::screenHeight);
     kit::setSoundLoadMode(kit::SoundLoad::Decoded);
     for (const SoundEntry& entry : soundTable) {
@@ -117,6 +110,10 @@ bool loadAssets() {
         complete = *entry.handle > 0 && complete;
     }
     return complete;
+}
+
+std::span<const StartupPicture> startupPictures() {
+    return pictureTable;
 }
 
 int soundEffectCount() {

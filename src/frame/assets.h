@@ -1,6 +1,8 @@
 // The pictures and sound effects loaded once at start, and the work images.
 #pragma once
 
+#include <span>
+
 constexpr int playerFrameCount = 19;
 constexpr int playerShotPoseCount = 6;
 constexpr int shotEffectKindCount = 5;
@@ -56,6 +58,16 @@ struct AssetTable {
     int backgroundImage; // -1 = none
 };
 extern AssetTable assets;
+
+// A picture loaded at start-up: a sheet cut into count frames of w x h in
+// columns x rows, or (count 0) a single picture.
+struct StartupPicture {
+    int* handles;
+    const char* file; // as gamePath takes it: \data\...
+    int count, columns, rows, w, h;
+};
+// Every picture loadAssets loads, in its order.
+std::span<const StartupPicture> startupPictures();
 
 // Loads the image sheets, makes menuBackground and loads the sound effects,
 // in that order. False when a picture or sound is missing or unreadable

@@ -16,7 +16,10 @@
 #include "frame/transition.h"
 #include "hero/field_event.h"
 #include "hero/player_state.h"
-#include "kit/kit.h"
+#include "kit/input.h"
+#include "kit/screen.h"
+#include "kit/system.h"
+#include "kit/text.h"
 #include "persist/debug_settings.h"
 #include "persist/save_slots.h"
 #include "player/demo_play.h"
@@ -25,7 +28,6 @@
 #include "screens/home.h"
 #include "screens/shop.h"
 #include "screens/title.h"
-#include "world/area.h"
 #include "world/tile_map.h"
 
 #include <cstdio>

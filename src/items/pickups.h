@@ -1,9 +1,6 @@
 // Small items left by defeated enemies.
 #pragma once
 
-// The field frame reaches openItemBox through this header as well.
-#include "items/item_boxes.h"
-
 constexpr int pickupCapacity = 64;
 constexpr int pickupLifetime = 1200; // frames a new pickup lasts (shown one more)
 constexpr int pickupFrameCount = 6;

@@ -2,8 +2,6 @@
 // title.
 #pragma once
 
-#include "player/demo_play.h"
-
 constexpr int gameOverStarCount = 320;
 
 struct GameOverStar {

@@ -1,8 +1,6 @@
 #include "screens/ending.h"
 
-#include "field/field_events.h"
 #include "field/map_entry.h"
-#include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"

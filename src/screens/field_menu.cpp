@@ -1,7 +1,6 @@
 #include "screens/field_menu.h"
 
 #include "enemies/enemies.h"
-#include "field/field_events.h"
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/game_state.h"

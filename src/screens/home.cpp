@@ -1,7 +1,6 @@
 #include "screens/home.h"
 
 #include "enemies/enemies.h"
-#include "field/field_events.h"
 #include "field/map_entry.h"
 #include "frame/assets.h"
 #include "frame/files.h"

@@ -2,7 +2,6 @@
 
 #include "enemies/enemies.h"
 #include "events/scripts.h"
-#include "field/field_events.h"
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/game_state.h"

@@ -1,7 +1,6 @@
 #include "screens/title.h"
 
 #include "enemies/enemies.h"
-#include "field/field_events.h"
 #include "field/map_entry.h"
 #include "field/reset_world.h"
 #include "frame/assets.h"

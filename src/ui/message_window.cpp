@@ -24,18 +24,12 @@ constexpr kit::Color textColours[] = {
 };
 constexpr int textColourCount = sizeof(textColours) / sizeof(textColours[0]);
 
-struct WindowLook {
-    const char* file; // under \data\: border above, backing below
-    int width;
-    int height;
-};
-
-constexpr WindowLook windowLooks[] = {
+constexpr WindowLook windowLookTable[] = {
     {"st_msg_window01.png", 544, 160},
     {"st_msg_window02.png", 480, 104},
     {"st_msg_window03.png", 480, 104},
 };
-constexpr int windowStyleCount = sizeof(windowLooks) / sizeof(windowLooks[0]);
+constexpr int windowStyleCount = sizeof(windowLookTable) / sizeof(windowLookTable[0]);
 
 constexpr int borderFrame = 0;
 constexpr int backingFrame = 1;
@@ -50,7 +44,7 @@ constexpr int pageHalfLineGap = 14;
 constexpr int pageLineGap = 28;
 
 const WindowLook& windowLook(int style) {
-    return windowLooks[style >= 0 && style < windowStyleCount ? style : windowStylePage];
+    return windowLookTable[style >= 0 && style < windowStyleCount ? style : windowStylePage];
 }
 
 int* windowImages() {
@@ -98,6 +92,10 @@ bool pageAborted() {
 }
 
 } // namespace
+
+std::span<const WindowLook> windowLooks() {
+    return windowLookTable;
+}
 
 void drawShadowText(int x, int y, const TextBuffer& text, int colour) {
     drawShadowText(x, y, text.text(), colour);

@@ -3,6 +3,8 @@
 
 #include "frame/text_buffer.h"
 
+#include <span>
+
 // The ten text colours of drawShadowText; any other number draws white.
 enum TextColour {
     colourWhite = 0,
@@ -27,6 +29,16 @@ enum WindowStyle {
     windowStyleNotice = 1,   // item and shop notices, 480 x 104
     windowStyleQuestion = 2, // yes/no questions, 480 x 104
 };
+
+// The picture of a window style: its border above its backing, two frames
+// of width x height in one column.
+struct WindowLook {
+    const char* file; // a file of the data folder
+    int width;
+    int height;
+};
+// The looks of the styles, by WindowStyle.
+std::span<const WindowLook> windowLooks();
 
 // Captures the screen, plays the 16-frame opening of the window and leaves
 // the open window on the back buffer, not yet shown, for the caller's text.

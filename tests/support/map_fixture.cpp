@@ -29,6 +29,16 @@ void appendText(std::vector<uint8_t>& bytes, const std::string& text) {
     bytes.push_back(0);
 }
 
+MapLayout floorMap(int width) {
+    MapLayout layout;
+    layout.width = width;
+    layout.rows.assign(rows, "");
+    layout.rows[rows - 1] = std::string(size_t(width), '#');
+    layout.legend = {{'#', floorTile}};
+    layout.attributes = {{floorTile, solidAttribute}};
+    return layout;
+}
+
 int tileAt(const MapLayout& layout, int column, int row) {
     if (!layout.tiles.empty()) {
         size_t index = size_t(row) * size_t(layout.width) + size_t(column);
@@ -52,7 +62,8 @@ std::vector<uint8_t> encodeMap(const MapLayout& layout) {
     map.itemBoxFile = layout.itemBoxChipFile;
     map.width = layout.width;
     for (int row = 0; row < rows && layout.width > 0; ++row)
-        for (int column = 0; column < layout.width; ++column) map.tiles.push_back(tileAt(layout, column, row));
+        for (int column = 0; column < layout.width; ++column)
+            map.tiles.push_back(tileAt(layout, column, row));
     for (const auto& [tile, attribute] : layout.attributes)
         if (tile >= 0 && tile < attributeCount) map.attr[tile] = attribute;
     auto placements = [](const std::vector<MapObject>& objects) {

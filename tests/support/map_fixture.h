@@ -46,6 +46,14 @@ struct MapLayout {
     std::vector<MapObject> platforms;
 };
 
+// The tile and attribute of floorMap's floor.
+constexpr int floorTile = 1;
+constexpr int solidAttribute = 13;
+
+// A map of the given width with a solid floor on its last row; '#' draws
+// more of it.
+MapLayout floorMap(int width = 20);
+
 // The tile number at (column, row) as the file will hold it.
 int tileAt(const MapLayout& layout, int column, int row);
 

@@ -155,13 +155,6 @@ void writeShots(int frame) {
     }
 }
 
-kit::InputScriptCursor scriptCursor(const std::vector<ScriptLine>& script) {
-    std::vector<kit::InputScriptLine> lines;
-    lines.reserve(script.size());
-    for (const ScriptLine& line : script) lines.push_back({line.first, line.last, line.padBits, line.escape});
-    return kit::InputScriptCursor(std::move(lines));
-}
-
 bool shotWanted(int frame) {
     for (const ShotRequest& shot : runner.options.shots)
         if (shot.frame == frame) return true;
@@ -265,7 +258,7 @@ int main(int argc, char** argv) {
         closeTrace();
         return badUsage;
     }
-    runner.input = scriptCursor(runner.options.script);
+    runner.input = kit::InputScriptCursor(runner.options.script);
     kit::headless::enable(runner.options.seed);
     // Pictures are copied only in the frames whose screenshots are written.
     kit::headless::keepShownPictures(false);

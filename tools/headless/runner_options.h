@@ -1,17 +1,14 @@
-// The command line and the input script of porukane-headless.
+// The command line of porukane-headless; the input script it reads is the
+// kit's (kit/input_script.h).
 #pragma once
 
 #include "route_check.h"
 
+#include "kit/input_script.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct ScriptLine {
-    int first, last; // frames, inclusive
-    int padBits;
-    bool escape;
-};
 
 struct ShotRequest {
     int frame;
@@ -20,8 +17,8 @@ struct ShotRequest {
 
 struct RunnerOptions {
     std::string gameFolder;
-    int frameLimit = 0; // 0 = until the game quits
-    std::vector<ScriptLine> script;
+    int frameLimit = 0;                       // 0 = until the game quits
+    std::vector<kit::InputScriptLine> script; // --input
     uint32_t seed = 0;
     std::vector<ShotRequest> shots;
     std::string traceFile; // absolute; empty = no trace
@@ -32,9 +29,3 @@ struct RunnerOptions {
 // Parses the command line (and reads the input script). On a mistake
 // returns false with a message in error.
 bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::string& error);
-
-// Parses script text: lines "A[-B] KEY..." with '#' comments.
-bool parseInputScript(const std::string& text, std::vector<ScriptLine>& script, std::string& error);
-
-// The pad bits and Escape held in a frame.
-void scriptedInput(const std::vector<ScriptLine>& script, int frame, int& padBits, bool& escape);

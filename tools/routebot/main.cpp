@@ -1,17 +1,25 @@
 // routebot: plays the headless game on from the end of a recorded route until
 // a goal (a boss beaten, a map entered), choosing its input a few frames at a
 // time: at every step it splits the game, tries each move in a copy, and
-// keeps the one that hurts the enemies most and the hero least. Prints the
-// input it chose in the runner's --input format, to be appended to the route.
+// keeps the one that hurts the enemies most and the hero least. Given a place
+// to go (--to), it walks there along a plan of the map made with the game's
+// own hero code, trying each planned move (after a wait, if enemies are in
+// the way) in a copy first. Prints the input it chose in the runner's --input
+// format, to be appended to the route.
 #include "../headless/runner_options.h"
+#include "map_plan.h"
+#include "reach.h"
+#include "world_links.h"
 
 #include "enemies/enemies.h"
 #include "frame/game_state.h"
 #include "game/startup.h"
 #include "hero/player_state.h"
 #include "kit/headless.h"
+#include "kit/input_script.h"
 #include "kit/system.h"
 #include "world/area.h"
+#include "world/tile_map.h"
 #include "world/world_flags.h"
 
 #include <sys/wait.h>
@@ -25,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,9 +50,23 @@ constexpr double reached = 1e9;
 const char* const usage =
     "usage: routebot --dir GAMEFOLDER --input ROUTE.keys --from FRAME --goal boss:N|map:NAME|cell:COLUMN\n"
     "                [--step FRAMES] [--look FRAMES] [--limit FRAMES] [--toward left|right] [--care N]\n"
+    "       routebot ... --to COLUMN,ROW|top|bottom [--goal map:NAME]\n"
     "plays on after FRAME of the route until the goal; prints the chosen input.\n"
     "A map is sought through doors (holding up) in the given direction; a cell\n"
-    "is reached when the hero stands where holding up uses an icon in that column.\n";
+    "is reached when the hero stands where holding up uses an icon in that column.\n"
+    "With --to the hero walks the map's plan to a place (his centre's column and\n"
+    "the row his feet stand on; several places with ';') or out through an edge,\n"
+    "then, when a map is the goal, holds up there.\n";
+
+// Plan walking: each try is a wait, then one planned move, then standing
+// still until the hero has settled.
+constexpr int waitsBeforeMove[] = {0, 10, 24, 48, 90};
+constexpr int movesTried = 6;
+constexpr int settleLimit = 240;
+constexpr int doorHold = 40;
+constexpr int idleWhenStuck = 20;
+constexpr int stuckLimit = 12;
+constexpr int framesPerLifePoint = 40;
 
 // One move tried at a step: a held direction, whether to jump at its start,
 // whether to fire.
@@ -61,7 +84,7 @@ const Move moves[] = {
 
 struct Bot {
     std::string gameFolder;
-    std::vector<ScriptLine> script;
+    kit::InputScriptCursor recording; // the recorded input, played up to from
     int from = 0;
     int step = 24;
     int look = 48;
@@ -71,6 +94,9 @@ struct Bot {
     int goalColumn = -1;
     int toward = 1;    // +1 right, -1 left
     double care = 3.0; // what a point of the hero's life is worth against one of an enemy's
+    bool planWalk = false;
+    bool verbose = false;
+    routebot::PlanGoal planGoal;
 
     int waits = 0;
     std::vector<int> chosen; // pad bits of frames from+1, from+2, ...
@@ -84,6 +110,37 @@ struct Bot {
 };
 
 Bot bot;
+
+// One try of plan walking, played in a copy and then, when chosen, for real.
+struct Attempt {
+    bool active = false;
+    int wait = 0;    // frames standing (and firing) first
+    int move = -1;   // index into world::standingMoves(oneWay); -1: only the wait
+    int walkTo = -1; // or: walk until his centre is in this column
+    bool walked = false;
+    bool oneWay = false;
+    bool holdUp = false; // at a door: hold up for the wait
+    int start = 0;       // frame it began
+    int lifeAtStart = 0;
+    bool moving = false, inputsOver = false;
+    int overAt = 0;
+    world::MoveDriver driver{world::Moves{}};
+};
+
+struct Outcome {
+    int x = 0, y = 0; // where he settled
+    int frames = 0;   // frames it took
+    int lifeLost = 0;
+    int kind = 0; // 0 settled, 1 the goal map entered, 2 lost, 3 did not settle, 4 another map
+};
+
+struct Walker {
+    Attempt attempt;
+    std::map<std::string, routebot::MapPlan> plans; // by map name and tiles
+    int stuck = 0;
+    int reportPipe = -1; // in a copy trying an attempt
+    std::string attemptMap;
+} walker;
 
 int padFor(const Move& move, int offset) {
     int bits = move.direction;
@@ -102,8 +159,17 @@ int enemyLife() {
 // The column whose icon holding up would use (the hero's middle).
 constexpr int iconReach = 32;
 
+bool atPlanGoal() {
+    int column = 0, floorRow = 0;
+    if (!routebot::heroSpot(column, floorRow) || player.vx != 0) return false;
+    for (auto [c, r] : bot.planGoal.spots)
+        if (c == column && r == floorRow) return true;
+    return false;
+}
+
 bool goalReached() {
     if (bot.goalBoss >= 0) return worldFlags.bossDefeated[bot.goalBoss] != 0;
+    if (bot.planWalk && bot.goalMap.empty()) return atPlanGoal();
     if (bot.goalColumn >= 0) return player.airborne == 0 && (player.x + iconReach) / 32 == bot.goalColumn;
     return kit::nativePath(area.mapName.text()) == bot.goalMap;
 }
@@ -196,13 +262,375 @@ void printChosen() {
     std::_Exit(0);
 }
 
+// ---- plan walking -------------------------------------------------------------
+
+std::string liveMapName() {
+    return kit::nativePath(area.mapName.text());
+}
+
+bool mapFileExists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file("map/" + name + ".map", ec);
+}
+
+// The map stacked above (-1) or below (+1) exists.
+bool neighbourExists(int step) {
+    std::string name = liveMapName();
+    int number = world::mapNumberOf(name);
+    if (number < 0 || number + step < 0) return false;
+    return mapFileExists(name.substr(0, name.size() - 2) + world::twoDigits(number + step));
+}
+
+// A plan holds while the map's tiles and the hero's jumps stay as they were.
+std::string planKey() {
+    unsigned long long hash = 1469598103934665603ull;
+    for (int column = 0; column < map.width; ++column)
+        for (int row = 0; row < mapRows; ++row)
+            hash = (hash ^ static_cast<unsigned>(map.tiles[column][row])) * 1099511628211ull;
+    return liveMapName() + "/" + std::to_string(hash) + "/" + std::to_string(player.jumpLevel) + "/" +
+           std::to_string(player.speedLevel);
+}
+
+bool readAll(int fd, void* buffer, size_t size) {
+    char* at = static_cast<char*>(buffer);
+    while (size > 0) {
+        ssize_t got = read(fd, at, size);
+        if (got <= 0) return false;
+        at += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+void writeAll(int fd, const void* buffer, size_t size) {
+    const char* at = static_cast<const char*>(buffer);
+    while (size > 0) {
+        ssize_t put = write(fd, at, size);
+        if (put <= 0) return;
+        at += put;
+        size -= static_cast<size_t>(put);
+    }
+}
+
+// Plans the map in a copy of the game (the plan borrows the game's hero and map).
+routebot::MapPlan makePlan(int column, int floorRow) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    bool above = neighbourExists(-1), below = neighbourExists(1);
+    int pid = kit::headless::forkGame();
+    if (pid == 0) {
+        close(fds[0]);
+        std::vector<int> data = routebot::planLiveMap(column, floorRow, above, below).serialise();
+        int size = static_cast<int>(data.size());
+        writeAll(fds[1], &size, sizeof size);
+        writeAll(fds[1], data.data(), data.size() * sizeof(int));
+        std::_Exit(0);
+    }
+    close(fds[1]);
+    std::vector<int> data;
+    int size = 0;
+    if (pid > 0 && readAll(fds[0], &size, sizeof size) && size > 0) {
+        data.resize(static_cast<size_t>(size));
+        if (!readAll(fds[0], data.data(), data.size() * sizeof(int))) data.clear();
+    }
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return routebot::MapPlan::deserialise(data);
+}
+
+const routebot::MapPlan& planFrom(int column, int floorRow) {
+    std::string key = planKey();
+    auto found = walker.plans.find(key);
+    if (found == walker.plans.end() || !found->second.knows(found->second.key(column, floorRow))) {
+        std::fprintf(stderr, "routebot: planning %s from (%d, %d)\n", liveMapName().c_str(), column,
+                     floorRow);
+        walker.plans[key] = makePlan(column, floorRow);
+    }
+    return walker.plans[key];
+}
+
+// A live enemy in front of the hero, near enough for his shot: magic is
+// spent only where it helps.
+bool enemyAhead() {
+    constexpr int reach = 360, rise = 96;
+    for (const EnemyRecord& enemy : enemies) {
+        if (enemy.life <= 0) continue;
+        int dx = enemy.x + enemy.width / 2 - (player.x + world::kTile);
+        int dy = enemy.y + enemy.height / 2 - (player.y + world::kTile);
+        if (std::abs(dy) <= rise + enemy.height / 2 && dx * player.facing > -world::kTile &&
+            std::abs(dx) < reach)
+            return true;
+    }
+    return false;
+}
+
+void startAttempt(const Attempt& a) {
+    walker.attempt = a;
+    walker.attempt.active = true;
+    walker.attempt.start = bot.waits;
+    walker.attempt.lifeAtStart = player.life;
+}
+
+// The buttons of the running attempt for this frame; fills `done` when it has ended.
+int attemptBits(Outcome& done, bool& over) {
+    Attempt& a = walker.attempt;
+    int t = bot.waits - a.start;
+    int fire = t % firePeriod == 0 && enemyAhead() ? padX : 0;
+    over = false;
+    auto finishWith = [&](int kind) {
+        done.kind = kind;
+        done.frames = t;
+        done.lifeLost = a.lifeAtStart - player.life;
+        done.x = player.x;
+        done.y = player.y;
+        over = true;
+        return 0;
+    };
+    if (t < a.wait) return a.holdUp ? padUp : fire;
+    if (a.walkTo >= 0) {
+        int centre = (player.x + world::kTile) / world::kTile;
+        if (centre == a.walkTo) a.walked = true;
+        if (!a.walked && t - a.wait < settleLimit) return (a.walkTo > centre ? padRight : padLeft) | fire;
+        if (player.airborne == 0 && player.vx == 0) return finishWith(0);
+        if (t - a.wait > 2 * settleLimit) return finishWith(3);
+        return fire;
+    }
+    if (a.move < 0) return finishWith(0);
+    const std::vector<world::Moves>& moves = world::standingMoves(a.oneWay);
+    int m = t - a.wait;
+    if (!a.moving) {
+        a.driver = world::MoveDriver(moves[a.move]);
+        a.moving = true;
+    } else {
+        a.driver.afterFrame();
+        if (a.driver.inputsOver(m - 1) && player.airborne == 0 && player.vx == 0) return finishWith(0);
+        if (m > settleLimit + 2 * doorHold) return finishWith(3);
+    }
+    return a.driver.padBits(m) | fire;
+}
+
+double outcomeCost(const Outcome& o, const routebot::MapPlan& plan, const std::map<int, int>& distance,
+                   int here) {
+    if (o.kind == 1) return o.frames;
+    if (o.kind != 0) return -1;
+    auto found = distance.find(plan.spotAt(o.x, o.y));
+    if (found == distance.end() || found->second >= here) return -1;
+    return o.frames + found->second + framesPerLifePoint * std::max(0, o.lifeLost);
+}
+
+// Tries one attempt in a copy of the game and returns how it ended.
+Outcome tryAttempt(const Attempt& a, bool& inCopy) {
+    Outcome outcome;
+    outcome.kind = 2;
+    int fds[2];
+    if (pipe(fds) != 0) return outcome;
+    int pid = kit::headless::forkGame();
+    if (pid == 0) {
+        close(fds[0]);
+        walker.reportPipe = fds[1];
+        startAttempt(a);
+        inCopy = true;
+        return outcome;
+    }
+    close(fds[1]);
+    if (pid > 0) {
+        if (!readAll(fds[0], &outcome, sizeof outcome)) outcome.kind = 2;
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
+    return outcome;
+}
+
+// The parent's choice of the next attempt. Returns true in a copy, which then
+// plays the attempt it was given.
+// The planned moves from a spot that bring the hero nearer, best first: cost, move.
+std::vector<std::pair<int, int>> movesOn(const routebot::MapPlan& plan, const std::map<int, int>& distance,
+                                         int spot) {
+    int here = distance.at(spot);
+    std::vector<std::pair<int, int>> ranked;
+    for (const routebot::PlanEdge& e : plan.edges.at(spot)) {
+        bool leaves = (e.to == routebot::kLeavesTop && bot.planGoal.top) ||
+                      (e.to == routebot::kLeavesBottom && bot.planGoal.bottom);
+        auto to = distance.find(e.to);
+        if (leaves)
+            ranked.push_back({e.frames, e.move});
+        else if (e.to >= 0 && to != distance.end() && to->second < here)
+            ranked.push_back({e.frames + to->second, e.move});
+    }
+    std::sort(ranked.begin(), ranked.end());
+    return ranked;
+}
+
+// Where a plain walk along the best way ends: the walk steps (moves 0 and 1)
+// that follow one another in one direction; -1 when the best way starts otherwise.
+int walkRunEnd(const routebot::MapPlan& plan, const std::map<int, int>& distance, int spot) {
+    int end = -1, direction = 0;
+    for (int steps = 0; steps < 200; ++steps) {
+        auto ranked = movesOn(plan, distance, spot);
+        if (ranked.empty() || ranked.front().second > 1) break;
+        int stepDirection = ranked.front().second == 0 ? -1 : 1;
+        if (direction != 0 && stepDirection != direction) break;
+        direction = stepDirection;
+        int next = -1;
+        for (const routebot::PlanEdge& e : plan.edges.at(spot))
+            if (e.move == ranked.front().second) next = e.to;
+        if (next < 0 || next / plan.width != spot / plan.width) break;
+        spot = next;
+        end = spot % plan.width;
+    }
+    return end;
+}
+
+bool chooseAttempt() {
+    Attempt a;
+    if (!bot.goalMap.empty() && atPlanGoal()) {
+        a.wait = doorHold;
+        a.holdUp = true;
+        startAttempt(a);
+        return false;
+    }
+    int column = 0, floorRow = 0;
+    if (!routebot::heroSpot(column, floorRow)) {
+        a.wait = 1;
+        startAttempt(a);
+        return false;
+    }
+    const routebot::MapPlan* plan = &planFrom(column, floorRow);
+    int spot = plan->spotAt(player.x, player.y);
+    if (spot < 0) {
+        walker.plans.erase(planKey());
+        plan = &planFrom(column, floorRow);
+        spot = plan->spotAt(player.x, player.y);
+    }
+    std::map<int, int> distance = plan->distances(bot.planGoal);
+    auto here = distance.find(spot);
+    if (spot < 0 || here == distance.end()) finish("no way to the place from here");
+    auto ranked = movesOn(*plan, distance, spot);
+    if (bot.verbose)
+        std::fprintf(stderr, "routebot: frame %d at (%d, %d), %d frames away, %zu ways on\n", bot.waits,
+                     spot % plan->width, spot / plan->width, here->second, ranked.size());
+    bool oneWay = plan->oneWay.count(spot) && plan->oneWay.at(spot);
+    // First the best few planned moves (a long walk when the way starts with
+    // one), at once; then every planned move; then the best few after waits.
+    std::vector<Attempt> first, rest;
+    int walkEnd = walkRunEnd(*plan, distance, spot);
+    if (walkEnd >= 0 && walkEnd != spot % plan->width) {
+        Attempt walk;
+        walk.walkTo = walkEnd;
+        first.push_back(walk);
+    }
+    std::vector<int> moves;
+    for (auto [cost, move] : ranked)
+        if (std::find(moves.begin(), moves.end(), move) == moves.end()) moves.push_back(move);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        Attempt candidate;
+        candidate.move = moves[i];
+        candidate.oneWay = oneWay;
+        (i < movesTried ? first : rest).push_back(candidate);
+    }
+    std::vector<std::vector<Attempt>> rounds{first, rest};
+    for (int wait : waitsBeforeMove) {
+        if (wait == 0) continue;
+        std::vector<Attempt> waited = first;
+        for (Attempt& w : waited) w.wait = wait;
+        rounds.push_back(waited);
+    }
+    double bestCost = -1;
+    int bestLifeLost = 0;
+    Attempt best;
+    for (const std::vector<Attempt>& round : rounds) {
+        for (const Attempt& candidate : round) {
+            bool inCopy = false;
+            Outcome o = tryAttempt(candidate, inCopy);
+            if (inCopy) return true;
+            double cost = outcomeCost(o, *plan, distance, here->second);
+            if (bot.verbose)
+                std::fprintf(stderr,
+                             "  try wait %d %s %d: ends %d at (%d, %d) after %d frames, lost %d -> %.0f\n",
+                             candidate.wait, candidate.walkTo >= 0 ? "walk to" : "move",
+                             candidate.walkTo >= 0 ? candidate.walkTo : candidate.move, o.kind,
+                             (o.x + 32) / 32, (o.y + 64) / 32, o.frames, o.lifeLost, cost);
+            if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
+                bestCost = cost;
+                bestLifeLost = o.lifeLost;
+                best = candidate;
+            }
+        }
+        // A way on without a hit ends the search; one with a hit waits for
+        // the rounds that wait for the enemies to move.
+        if (bestCost >= 0 && bestLifeLost <= 0) break;
+    }
+    if (bestCost < 0) {
+        if (++walker.stuck > stuckLimit) finish("stuck: no planned move gets through");
+        a.wait = idleWhenStuck;
+        startAttempt(a);
+        return false;
+    }
+    walker.stuck = 0;
+    if (bot.verbose)
+        std::fprintf(stderr, "  chose wait %d %s %d, losing %d\n", best.wait,
+                     best.walkTo >= 0 ? "walk to" : "move", best.walkTo >= 0 ? best.walkTo : best.move,
+                     bestLifeLost);
+    startAttempt(best);
+    return false;
+}
+
+// One frame of plan walking: the pad bits to hold.
+int planWalkFrame() {
+    if (walker.reportPipe >= 0) {
+        // A copy trying an attempt: report how it ends.
+        Outcome o;
+        bool ended = false;
+        if (heroLost()) {
+            o.kind = 2;
+            ended = true;
+        } else if (liveMapName() != walker.attemptMap) {
+            o.kind = !bot.goalMap.empty() && liveMapName() == bot.goalMap ? 1 : 4;
+            o.frames = bot.waits - walker.attempt.start;
+            ended = true;
+        }
+        int bits = 0;
+        if (!ended) bits = attemptBits(o, ended);
+        if (ended) {
+            writeAll(walker.reportPipe, &o, sizeof o);
+            std::_Exit(0);
+        }
+        return bits;
+    }
+    if (goalReached()) finish("goal reached");
+    if (heroLost()) finish("the hero was lost");
+    if (bot.waits > bot.from + bot.limit) finish("frame limit reached");
+    if (!walker.attempt.active) {
+        walker.attemptMap = liveMapName();
+        chooseAttempt();
+        if (walker.reportPipe >= 0) return planWalkFrame();
+    }
+    Outcome o;
+    bool ended = false;
+    int bits = attemptBits(o, ended);
+    if (ended) {
+        walker.attempt.active = false;
+        walker.attemptMap = liveMapName();
+        chooseAttempt();
+        if (walker.reportPipe >= 0) return planWalkFrame();
+        bits = attemptBits(o, ended);
+    }
+    return bits;
+}
+
 void onFrameWait() {
     int frame = ++bot.waits;
     int padBits = 0;
     bool escape = false;
     if (frame <= bot.from) {
-        scriptedInput(bot.script, frame, padBits, escape);
+        bot.recording.inputAt(frame, padBits, escape);
         kit::headless::setInput(padBits, escape);
+        return;
+    }
+    if (bot.planWalk) {
+        int bits = planWalkFrame();
+        bot.chosen.push_back(bits);
+        kit::headless::setInput(bits, false);
         return;
     }
     if (bot.reportPipe >= 0) {
@@ -225,6 +653,23 @@ void onFrameWait() {
     kit::headless::setInput(padBits, false);
 }
 
+bool parsePlaces(const std::string& text, routebot::PlanGoal& goal) {
+    if (text == "top" || text == "bottom") {
+        (text == "top" ? goal.top : goal.bottom) = true;
+        return true;
+    }
+    std::istringstream places(text);
+    for (std::string place; std::getline(places, place, ';');) {
+        int column = -1, row = -1;
+        char comma = 0, extra = 0;
+        if (std::sscanf(place.c_str(), "%d %c %d %c", &column, &comma, &row, &extra) != 3 || comma != ',' ||
+            column < 0 || column > 998 || row < 0 || row > 14)
+            return false;
+        goal.spots.push_back({column, row});
+    }
+    return !goal.spots.empty();
+}
+
 bool parseArguments(int argc, char** argv, std::string& error) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string arg = argv[i], value = argv[i + 1];
@@ -234,10 +679,12 @@ bool parseArguments(int argc, char** argv, std::string& error) {
             std::ifstream file(value);
             std::stringstream text;
             text << file.rdbuf();
-            if (!file || !parseInputScript(text.str(), bot.script, error)) {
+            std::vector<kit::InputScriptLine> script;
+            if (!file || !kit::parseInputScript(text.str(), script, error)) {
                 if (error.empty()) error = "cannot read " + value;
                 return false;
             }
+            bot.recording = kit::InputScriptCursor(std::move(script));
         } else if (arg == "--from") {
             bot.from = std::atoi(value.c_str());
         } else if (arg == "--step") {
@@ -260,6 +707,14 @@ bool parseArguments(int argc, char** argv, std::string& error) {
             bot.goalColumn = std::max(0, std::atoi(value.c_str() + 5));
         } else if (arg == "--goal" && value.rfind("map:", 0) == 0) {
             bot.goalMap = value.substr(4);
+        } else if (arg == "--verbose") {
+            bot.verbose = value == "1";
+        } else if (arg == "--to") {
+            if (!parsePlaces(value, bot.planGoal)) {
+                error = "--to needs COLUMN,ROW[;COLUMN,ROW...], top or bottom, not '" + value + "'";
+                return false;
+            }
+            bot.planWalk = true;
         } else {
             error = "unknown argument '" + arg + "'";
             return false;
@@ -267,7 +722,7 @@ bool parseArguments(int argc, char** argv, std::string& error) {
     }
     if (argc % 2 == 0) error = "every option needs a value";
     if (bot.gameFolder.empty() || bot.from < 1 ||
-        (bot.goalBoss < 0 && bot.goalMap.empty() && bot.goalColumn < 0))
+        (bot.goalBoss < 0 && bot.goalMap.empty() && bot.goalColumn < 0 && !bot.planWalk))
         error = "--dir, --from and --goal are needed";
     return error.empty();
 }

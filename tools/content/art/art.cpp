@@ -46,6 +46,14 @@ Rgba pal(const std::string& name) {
     return it->second;
 }
 
+uint32_t Random::next() {
+    // xorshift32: small, fast and the same everywhere.
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+}
+
 void Output::report(bool ok, const std::string& name) {
     if (ok) {
         ++written_;
@@ -56,13 +64,13 @@ void Output::report(bool ok, const std::string& name) {
 }
 
 void Output::png(const std::string& name, const Canvas& c, Rgba background) {
-    report(savePng(c, dir_ + "/" + name, background), name);
+    report(canvas::savePng(c, dir_ + "/" + name, background), name);
 }
 void Output::bmp(const std::string& name, const Canvas& c, Rgba background) {
-    report(saveBmp(c, dir_ + "/" + name, background), name);
+    report(canvas::saveBmp(c, dir_ + "/" + name, background), name);
 }
 void Output::jpg(const std::string& name, const Canvas& c) {
-    report(saveJpg(c, dir_ + "/" + name, 92), name);
+    report(canvas::saveJpg(c, dir_ + "/" + name, 92), name);
 }
 
 } // namespace art

@@ -2,11 +2,35 @@
 // the writer that puts each picture into the game's data folder.
 #pragma once
 
-#include "canvas.h"
+#include "canvas/canvas.h"
 
+#include <cstdint>
 #include <string>
 
 namespace art {
+
+using canvas::black;
+using canvas::Canvas;
+using canvas::colourKey;
+using canvas::hex;
+using canvas::makeSheet;
+using canvas::mix;
+using canvas::noColour;
+using canvas::Point;
+using canvas::Rgba;
+using canvas::scaleBrightness;
+
+// A fixed-seed generator, so every build writes the same pictures.
+class Random {
+public:
+    explicit Random(uint32_t seed) : state_(seed * 2654435761u + 1u) {}
+    uint32_t next();
+    int below(int n) { return n <= 0 ? 0 : int(next() % uint32_t(n)); }
+    double unit() { return (next() & 0xffffff) / double(0x1000000); }
+
+private:
+    uint32_t state_;
+};
 
 // Reads "name #rrggbb" lines; exits with a message on a malformed file.
 void loadPalette(const std::string& path);

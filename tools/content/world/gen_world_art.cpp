@@ -7,8 +7,7 @@
 // thing in every area: content/maps/chips.layout names each tile's picture,
 // attribute and legend character, and the shared legend (common.inc) is
 // checked against it here, so the two cannot drift apart.
-#include <SDL.h>
-#include <SDL_image.h>
+#include "canvas/canvas.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,25 +29,25 @@ constexpr Colour kWhite = 0xf4f4f4;
 constexpr int kChip = 32;
 constexpr int kSheetChips = 16;
 
-struct Image {
-    int w, h;
-    std::vector<Colour> px;
-    Image(int width, int height, Colour fill)
-        : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
-    void set(int x, int y, Colour c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
-    }
-    Colour get(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-};
+using canvas::Canvas;
+
+// The sheets are painted in 0xRRGGBB colours, the colour key included.
+void plot(Canvas& picture, int x, int y, Colour c) {
+    picture.replace(x, y, canvas::hex(c));
+}
+Colour colourAt(const Canvas& picture, int x, int y) {
+    canvas::Rgba c = picture.get(x, y);
+    return Colour(c.r) << 16 | Colour(c.g) << 8 | c.b;
+}
 
 // A 32x32 view into a sheet, so tile painters work in local coordinates.
 struct Cell {
-    Image& img;
+    Canvas& img;
     int ox, oy;
     void set(int x, int y, Colour c) {
-        if (x >= 0 && y >= 0 && x < kChip && y < kChip) img.set(ox + x, oy + y, c);
+        if (x >= 0 && y >= 0 && x < kChip && y < kChip) plot(img, ox + x, oy + y, c);
     }
-    Colour get(int x, int y) const { return img.get(ox + x, oy + y); }
+    Colour get(int x, int y) const { return colourAt(img, ox + x, oy + y); }
     void rect(int x, int y, int w, int h, Colour c) {
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i) set(i, j, c);
@@ -594,7 +593,7 @@ bool checkLegend(const std::string& layoutPath, const std::vector<LayoutTile>& l
     return ok;
 }
 
-void paintSheet(const Theme& theme, const std::vector<LayoutTile>& layout, Image& sheet) {
+void paintSheet(const Theme& theme, const std::vector<LayoutTile>& layout, Canvas& sheet) {
     for (const LayoutTile& t : layout)
         painterFor(t.picture)(Cell{sheet, (t.tile % kSheetChips) * kChip, (t.tile / kSheetChips) * kChip},
                               theme);
@@ -615,9 +614,9 @@ double ridge(int x, double base, double amp, int seed) {
     return base + amp * v;
 }
 
-void paintBackground(const Theme& t, Image& bg) {
+void paintBackground(const Theme& t, Canvas& bg) {
     for (int y = 0; y < kBgH; ++y)
-        for (int x = 0; x < kBgW; ++x) bg.set(x, y, mix(t.skyTop, t.skyBottom, y / double(kBgH)));
+        for (int x = 0; x < kBgW; ++x) plot(bg, x, y, mix(t.skyTop, t.skyBottom, y / double(kBgH)));
     if (t.outdoor) {
         for (int k = 0; k < 7; ++k) { // clouds
             int cx = hash(k, 1, t.seed) % kBgW, cy = 40 + hash(k, 2, t.seed) % 160;
@@ -626,18 +625,18 @@ void paintBackground(const Theme& t, Image& bg) {
                     double dx = (x - cx) / 60.0, dy = (y - cy) / 18.0;
                     double bump = 0.25 * std::sin(x * 0.15);
                     if (dx * dx + dy * dy < 1 + bump && y > 0)
-                        bg.set((x + kBgW) % kBgW, y, dy < 0 ? 0xffffff : 0xe8f4ff);
+                        plot(bg, (x + kBgW) % kBgW, y, dy < 0 ? 0xffffff : 0xe8f4ff);
                 }
         }
     } else {
         for (int x = 0; x < kBgW; ++x) { // ceiling
             double h = 40 + 30 * noise01(x / 16, 0, t.seed) + 20 * std::sin(kTwoPi * x / kBgW * 3);
-            for (int y = 0; y < h; ++y) bg.set(x, y, shade(t.near, 0.8));
+            for (int y = 0; y < h; ++y) plot(bg, x, y, shade(t.near, 0.8));
         }
         for (int k = 0; k < 24; ++k) { // glints
             int gx = hash(k, 3, t.seed) % kBgW, gy = 80 + hash(k, 4, t.seed) % 240;
-            bg.set(gx, gy, t.accent);
-            bg.set(gx + 1, gy, shade(t.accent, 0.7));
+            plot(bg, gx, gy, t.accent);
+            plot(bg, gx + 1, gy, shade(t.accent, 0.7));
         }
     }
     for (int x = 0; x < kBgW; ++x) {
@@ -645,20 +644,19 @@ void paintBackground(const Theme& t, Image& bg) {
         double near = ridge(x, 380, 30, t.seed + 5);
         for (int y = 0; y < kBgH; ++y) {
             if (y > near)
-                bg.set(x, y, shade(t.near, 0.9 + 0.1 * noise01(x / 8, y / 8, t.seed)));
+                plot(bg, x, y, shade(t.near, 0.9 + 0.1 * noise01(x / 8, y / 8, t.seed)));
             else if (y > far)
-                bg.set(x, y, t.far);
+                plot(bg, x, y, t.far);
             else if (y > far - 2)
-                bg.set(x, y, shade(t.far, 1.2));
+                plot(bg, x, y, shade(t.far, 1.2));
         }
     }
-    for (Colour& c : bg.px)
-        if (c == kKey) c = 0x00fe00;
+    bg.swapColour(canvas::hex(kKey), canvas::hex(0x00fe00));
 }
 
 // ---- item box sheet ------------------------------------------------------------
 
-void paintBoxSheet(Image& sheet, Colour body, Colour trim) {
+void paintBoxSheet(Canvas& sheet, Colour body, Colour trim) {
     for (int f = 0; f < 4; ++f) {
         Cell c{sheet, f * kChip, 0};
         c.rect(0, 0, kChip, kChip, kKey);
@@ -681,112 +679,91 @@ void paintBoxSheet(Image& sheet, Colour body, Colour trim) {
 constexpr int kKeeperW = 200, kKeeperH = 300;
 constexpr int kCounterY = 400;
 
-void fillEllipse(Image& img, double cx, double cy, double rx, double ry, Colour c) {
-    for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry); ++y)
-        for (int x = static_cast<int>(cx - rx); x <= static_cast<int>(cx + rx); ++x) {
-            double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-            if (dx * dx + dy * dy <= 1) img.set(x, y, c);
-        }
-}
-
-void fillRect(Image& img, int x0, int y0, int w, int h, Colour c) {
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) img.set(x, y, c);
-}
-
-void paintShopBackground(Image& bg) {
+void paintShopBackground(Canvas& bg) {
     for (int y = 0; y < kBgH; ++y)
         for (int x = 0; x < kBgW; ++x) {
             Colour plank = (x / 40) % 2 ? 0x8a6038 : 0x946a40;
-            bg.set(x, y, (y % 80 == 0 || x % 40 == 0) ? 0x6a4424 : plank);
+            plot(bg, x, y, (y % 80 == 0 || x % 40 == 0) ? 0x6a4424 : plank);
         }
     // the alcove: a dark doorway with a lamp-lit rim
-    fillRect(bg, 80, 120, 240, kCounterY - 120, 0x4a2e16);
-    fillEllipse(bg, 200, 140, 120, 60, 0x4a2e16);
-    fillRect(bg, 90, 130, 220, kCounterY - 130, 0x0c0806);
-    fillEllipse(bg, 200, 150, 110, 52, 0x0c0806);
+    bg.fillRect(80, 120, 240, kCounterY - 120, canvas::hex(0x4a2e16));
+    bg.fillEllipse(200, 140, 120, 60, canvas::hex(0x4a2e16));
+    bg.fillRect(90, 130, 220, kCounterY - 130, canvas::hex(0x0c0806));
+    bg.fillEllipse(200, 150, 110, 52, canvas::hex(0x0c0806));
     for (int s = 0; s < 3; ++s) { // shelves with potions and keys
         int sy = 130 + s * 85;
-        fillRect(bg, 370, sy, 250, 8, 0x4a2a10);
-        fillRect(bg, 370, sy + 8, 250, 3, 0x2a1808);
+        bg.fillRect(370, sy, 250, 8, canvas::hex(0x4a2a10));
+        bg.fillRect(370, sy + 8, 250, 3, canvas::hex(0x2a1808));
         for (int j = 0; j < 6; ++j) {
             int x = 382 + j * 40;
             Colour jar = (j + s) % 3 == 0 ? 0xd04050 : (j + s) % 3 == 1 ? 0x4070d0 : 0xe0c040;
-            fillEllipse(bg, x + 12, sy - 12, 11, 12, kOutline);
-            fillEllipse(bg, x + 12, sy - 12, 9, 10, jar);
-            fillEllipse(bg, x + 9, sy - 16, 3, 3, 0xffffff);
-            fillRect(bg, x + 8, sy - 30, 8, 8, 0xd8c8a8);
+            bg.fillEllipse(x + 12, sy - 12, 11, 12, canvas::hex(kOutline));
+            bg.fillEllipse(x + 12, sy - 12, 9, 10, canvas::hex(jar));
+            bg.fillEllipse(x + 9, sy - 16, 3, 3, canvas::hex(0xffffff));
+            bg.fillRect(x + 8, sy - 30, 8, 8, canvas::hex(0xd8c8a8));
         }
     }
     // a hanging sign with a coin on it
-    fillRect(bg, 420, 22, 4, 30, 0x3a2410);
-    fillRect(bg, 560, 22, 4, 30, 0x3a2410);
-    fillRect(bg, 400, 46, 184, 44, 0x3a2410);
-    fillRect(bg, 404, 50, 176, 36, 0xc89050);
-    fillEllipse(bg, 492, 68, 14, 14, 0x8a6000);
-    fillEllipse(bg, 492, 68, 11, 11, 0xffd040);
-    fillRect(bg, 490, 60, 4, 16, 0xc08000);
+    bg.fillRect(420, 22, 4, 30, canvas::hex(0x3a2410));
+    bg.fillRect(560, 22, 4, 30, canvas::hex(0x3a2410));
+    bg.fillRect(400, 46, 184, 44, canvas::hex(0x3a2410));
+    bg.fillRect(404, 50, 176, 36, canvas::hex(0xc89050));
+    bg.fillEllipse(492, 68, 14, 14, canvas::hex(0x8a6000));
+    bg.fillEllipse(492, 68, 11, 11, canvas::hex(0xffd040));
+    bg.fillRect(490, 60, 4, 16, canvas::hex(0xc08000));
     // the counter
-    fillRect(bg, 0, kCounterY, kBgW, 10, 0xd09858);
-    fillRect(bg, 0, kCounterY + 10, kBgW, 70, 0x7a4a22);
-    for (int x = 20; x < kBgW; x += 80) fillRect(bg, x, kCounterY + 20, 50, 50, 0x6a3e1a);
-    for (Colour& c : bg.px)
-        if (c == kKey) c = 0x00fe00;
+    bg.fillRect(0, kCounterY, kBgW, 10, canvas::hex(0xd09858));
+    bg.fillRect(0, kCounterY + 10, kBgW, 70, canvas::hex(0x7a4a22));
+    for (int x = 20; x < kBgW; x += 80) bg.fillRect(x, kCounterY + 20, 50, 50, canvas::hex(0x6a3e1a));
+    bg.swapColour(canvas::hex(kKey), canvas::hex(0x00fe00));
 }
 
-void paintShopKeeper(Image& k) {
+void paintShopKeeper(Canvas& k) {
     // Black is "nothing" in an additive draw; the figure ends at the counter.
     const int counter = kKeeperH - (kBgH - kCounterY); // her picture's row at the counter top
     const Colour skin = 0xf0c8a0, skinShade = 0xd8a880, hair = 0x8a3a20, hairLight = 0xb85a30;
     const Colour dress = 0x3a60b8, dressShade = 0x2a4690, apron = 0xe8e8f0, ribbon = 0xe04060;
     // hair behind
-    fillEllipse(k, 100, 92, 62, 70, kOutline);
-    fillEllipse(k, 100, 92, 60, 68, hair);
-    fillRect(k, 42, 92, 116, 90, hair);
+    k.fillEllipse(100, 92, 62, 70, canvas::hex(kOutline));
+    k.fillEllipse(100, 92, 60, 68, canvas::hex(hair));
+    k.fillRect(42, 92, 116, 90, canvas::hex(hair));
     // body
-    fillEllipse(k, 100, 230, 70, 80, kOutline);
-    fillEllipse(k, 100, 230, 68, 78, dress);
-    fillEllipse(k, 72, 236, 24, 60, dressShade);
-    fillEllipse(k, 100, 238, 38, 62, apron);
-    fillRect(k, 62, 176, 76, 10, apron);
-    fillEllipse(k, 100, 176, 16, 8, ribbon);
+    k.fillEllipse(100, 230, 70, 80, canvas::hex(kOutline));
+    k.fillEllipse(100, 230, 68, 78, canvas::hex(dress));
+    k.fillEllipse(72, 236, 24, 60, canvas::hex(dressShade));
+    k.fillEllipse(100, 238, 38, 62, canvas::hex(apron));
+    k.fillRect(62, 176, 76, 10, canvas::hex(apron));
+    k.fillEllipse(100, 176, 16, 8, canvas::hex(ribbon));
     // neck and face
-    fillRect(k, 88, 140, 24, 24, skinShade);
-    fillEllipse(k, 100, 100, 46, 50, kOutline);
-    fillEllipse(k, 100, 100, 44, 48, skin);
-    fillEllipse(k, 100, 128, 30, 16, skin);
+    k.fillRect(88, 140, 24, 24, canvas::hex(skinShade));
+    k.fillEllipse(100, 100, 46, 50, canvas::hex(kOutline));
+    k.fillEllipse(100, 100, 44, 48, canvas::hex(skin));
+    k.fillEllipse(100, 128, 30, 16, canvas::hex(skin));
     // fringe
-    fillEllipse(k, 100, 64, 48, 24, hair);
-    fillEllipse(k, 76, 74, 16, 14, hair);
-    fillEllipse(k, 124, 74, 16, 14, hair);
-    fillEllipse(k, 86, 58, 14, 6, hairLight);
+    k.fillEllipse(100, 64, 48, 24, canvas::hex(hair));
+    k.fillEllipse(76, 74, 16, 14, canvas::hex(hair));
+    k.fillEllipse(124, 74, 16, 14, canvas::hex(hair));
+    k.fillEllipse(86, 58, 14, 6, canvas::hex(hairLight));
     // eyes, cheeks, smile
     for (int side : {-1, 1}) {
         double ex = 100 + side * 18;
-        fillEllipse(k, ex, 104, 8, 11, kOutline);
-        fillEllipse(k, ex, 106, 6, 8, 0x30a060);
-        fillEllipse(k, ex - 2, 101, 2.5, 3, 0xffffff);
-        fillEllipse(k, 100 + side * 28, 122, 7, 4, 0xf09090);
+        k.fillEllipse(ex, 104, 8, 11, canvas::hex(kOutline));
+        k.fillEllipse(ex, 106, 6, 8, canvas::hex(0x30a060));
+        k.fillEllipse(ex - 2, 101, 2.5, 3, canvas::hex(0xffffff));
+        k.fillEllipse(100 + side * 28, 122, 7, 4, canvas::hex(0xf09090));
     }
-    fillRect(k, 94, 130, 12, 3, 0xa03040);
-    fillRect(k, 96, 133, 8, 2, 0xa03040);
+    k.fillRect(94, 130, 12, 3, canvas::hex(0xa03040));
+    k.fillRect(96, 133, 8, 2, canvas::hex(0xa03040));
     // a ribbon in her hair
-    fillEllipse(k, 138, 50, 14, 10, ribbon);
-    fillEllipse(k, 154, 58, 12, 9, ribbon);
-    fillEllipse(k, 146, 54, 5, 5, 0xff80a0);
+    k.fillEllipse(138, 50, 14, 10, canvas::hex(ribbon));
+    k.fillEllipse(154, 58, 12, 9, canvas::hex(ribbon));
+    k.fillEllipse(146, 54, 5, 5, canvas::hex(0xff80a0));
     for (int y = counter; y < kKeeperH; ++y)
-        for (int x = 0; x < kKeeperW; ++x) k.set(x, y, 0x000000);
+        for (int x = 0; x < kKeeperW; ++x) plot(k, x, y, 0x000000);
 }
 
-bool save(const Image& img, const std::string& path) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img.w, img.h, 32, SDL_PIXELFORMAT_RGB888);
-    if (!s) return false;
-    for (int y = 0; y < img.h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < img.w; ++x) row[x] = img.get(x, y);
-    }
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
+bool save(const Canvas& picture, const std::string& path) {
+    bool ok = canvas::savePng(picture, path, canvas::black);
     if (!ok) std::fprintf(stderr, "gen_world_art: cannot write %s\n", path.c_str());
     return ok;
 }
@@ -803,20 +780,20 @@ int main(int argc, char** argv) {
     if (!readLayout(argv[2], layout) || !checkLegend(argv[2], layout, argv[3])) return 1;
     bool ok = true;
     for (const Theme& t : kThemes) {
-        Image sheet(kChip * kSheetChips, kChip * kSheetChips, kKey);
+        Canvas sheet(kChip * kSheetChips, kChip * kSheetChips, canvas::hex(kKey));
         paintSheet(t, layout, sheet);
         ok = save(sheet, dir + "/map_chip_" + t.name + ".png") && ok;
-        Image bg(kBgW, kBgH, 0);
+        Canvas bg(kBgW, kBgH, canvas::black);
         paintBackground(t, bg);
         ok = save(bg, dir + "/map_bg_" + t.name + ".png") && ok;
     }
-    Image box(kChip * 4, kChip, kKey);
+    Canvas box(kChip * 4, kChip, canvas::hex(kKey));
     paintBoxSheet(box, 0x2a8a80, 0xd0d060);
     ok = save(box, dir + "/map_box_slime.png") && ok;
-    Image shop(kBgW, kBgH, 0);
+    Canvas shop(kBgW, kBgH, canvas::black);
     paintShopBackground(shop);
     ok = save(shop, dir + "/map_shop_bg01.png") && ok;
-    Image keeper(kKeeperW, kKeeperH, 0);
+    Canvas keeper(kKeeperW, kKeeperH, canvas::black);
     paintShopKeeper(keeper);
     ok = save(keeper, dir + "/map_shop_keeper01.png") && ok;
     return ok ? 0 : 1;

@@ -3,15 +3,17 @@
 #include "hero_sandbox.h"
 
 #include "field/area_events.h"
+#include "field/map_entry.h"
 #include "field/platforms.h"
 #include "frame/config.h"
 #include "frame/input.h"
-#include "world/world_flags.h"
-#include "player/player.h"
 #include "hero/player_state.h"
+#include "kit/system.h"
+#include "player/demo_play.h"
+#include "player/player.h"
 #include "world/area.h"
-#include "field/map_entry.h"
 #include "world/tile_map.h"
+#include "world/world_flags.h"
 
 #include <algorithm>
 #include <set>
@@ -26,6 +28,7 @@ constexpr int kPlentyOfLife = 1000000;
 constexpr int kMoveFrameLimit = 600;
 constexpr int kWalkStepFrameLimit = 60;
 constexpr int kJumpButton = 0;
+static_assert(buttonBit(kJumpButton) == kJumpBit);
 // The game leaves a map through the top above this y and through the bottom below it.
 constexpr int kLeaveTopY = -64;
 constexpr int kLeaveBottomY = 480;
@@ -135,33 +138,50 @@ void noteTouchedCells(std::set<std::pair<int, int>>& touched) {
 
 } // namespace
 
+MoveDriver::MoveDriver(const Moves& moves)
+    : moves_(moves), startColumn_((player.x + kTile) / kTile), wasAirborne_(player.airborne != 0),
+      directionDone_(moves.direction == 0), stepDone_(!moves.walkStep) {}
+
+int MoveDriver::padBits(int frame) {
+    int bits = 0;
+    if (frame >= moves_.jumpFrom && frame < moves_.jumpFrom + moves_.jumpFrames) bits |= kJumpBit;
+    if (moves_.drop && frame == 0) bits |= padDown | kJumpBit;
+    int sideways = moves_.direction > 0 ? padRight : padLeft;
+    if (moves_.walkStep && !stepDone_) {
+        if ((player.x + kTile) / kTile != startColumn_ || frame >= kWalkStepFrameLimit)
+            stepDone_ = true;
+        else
+            bits |= sideways;
+    } else if (!directionDone_ && frame >= moves_.from) {
+        bool landed = wasAirborne_ && player.airborne == 0;
+        if ((moves_.until == Moves::kUntilLanding && landed) || frame >= moves_.until)
+            directionDone_ = true;
+        else
+            bits |= sideways;
+    }
+    return bits;
+}
+
+void MoveDriver::afterFrame() {
+    wasAirborne_ = wasAirborne_ || player.airborne != 0;
+}
+
+bool MoveDriver::inputsOver(int frame) const {
+    return frame + 1 >= moves_.jumpFrom + moves_.jumpFrames && stepDone_ &&
+           (directionDone_ || (moves_.until != Moves::kUntilLanding && frame + 1 >= moves_.until));
+}
+
 MoveResult HeroSandbox::run(const HeroStart& start, const Moves& moves, const Abilities& abilities) {
     placeHero(start, abilities);
     std::set<std::pair<int, int>> touched;
     noteTouchedCells(touched);
     MoveResult result;
-    const int startColumn = (player.x + kTile) / kTile;
-    bool wasAirborne = start.airborne, directionDone = moves.direction == 0, stepDone = !moves.walkStep;
+    MoveDriver driver(moves);
     for (int frame = 0; frame < kMoveFrameLimit; ++frame) {
-        int bits = 0;
-        if (frame >= moves.jumpFrom && frame < moves.jumpFrom + moves.jumpFrames)
-            bits |= buttonBit(kJumpButton);
-        if (moves.drop && frame == 0) bits |= padDown | buttonBit(kJumpButton);
-        if (moves.walkStep && !stepDone) {
-            if ((player.x + kTile) / kTile != startColumn || frame >= kWalkStepFrameLimit)
-                stepDone = true;
-            else
-                bits |= moves.direction > 0 ? padRight : padLeft;
-        } else if (!directionDone && frame >= moves.from) {
-            bool landed = wasAirborne && player.airborne == 0;
-            if ((moves.until == Moves::kUntilLanding && landed) || frame >= moves.until)
-                directionDone = true;
-            else
-                bits |= moves.direction > 0 ? padRight : padLeft;
-        }
-        applyPadBits(bits);
+        applyPadBits(driver.padBits(frame));
         updatePlayer();
-        wasAirborne = wasAirborne || player.airborne != 0;
+        driver.afterFrame();
+        result.frames = frame + 1;
         if (player.life < kPlentyOfLife) {
             ++result.hurt;
             player.life = kPlentyOfLife;
@@ -178,10 +198,7 @@ MoveResult HeroSandbox::run(const HeroStart& start, const Moves& moves, const Ab
             result.end = terrain_->openBelow ? MoveResult::kLeftBottom : MoveResult::kNowhere;
             break;
         }
-        bool inputsOver =
-            frame + 1 >= moves.jumpFrom + moves.jumpFrames && stepDone &&
-            (directionDone || (moves.until != Moves::kUntilLanding && frame + 1 >= moves.until));
-        if (inputsOver && player.airborne == 0 && player.vx == 0) {
+        if (driver.inputsOver(frame) && player.airborne == 0 && player.vx == 0) {
             result.end = MoveResult::kStands;
             break;
         }
@@ -213,6 +230,31 @@ HeroStart HeroSandbox::edgeArrival(int x, bool fromBelow, double vy, const Abili
     start.airborne = player.airborne != 0;
     start.noJumpCut = player.noJumpCut != 0;
     return start;
+}
+
+DemoRun HeroSandbox::runDemo(const Terrain& terrain, int x, int y, unsigned seed, int frames) {
+    load(terrain);
+    HeroStart start;
+    start.x = x;
+    start.y = y;
+    placeHero(start, Abilities{});
+    // No demo area: the game's demo would move on to its next map at the end.
+    area.areaName.assign("");
+    kit::seedRandom(seed);
+    demoPlay = 1;
+    DemoRun result;
+    for (int frame = 0; frame < frames && result.end == DemoRun::kStuck; ++frame) {
+        // His shots change nothing about where he goes; without magic he fires none.
+        player.magic = 0;
+        applyPadBits(0);
+        updatePlayer();
+        result.x = player.x;
+        result.y = player.y;
+        if (player.x > demoMapEndX) result.end = DemoRun::kThrough;
+        if (player.y > kLeaveBottomY) result.end = DemoRun::kFellOut;
+    }
+    demoPlay = 0;
+    return result;
 }
 
 namespace {

@@ -61,12 +61,43 @@ struct Moves {
     static constexpr int kUntilLanding = 1 << 20;
 };
 
+// Plays a move's buttons frame by frame as the hero answers them (a walk step
+// lasts until his centre changes column, a steer until he lands). Reads the
+// game's hero, so the world tools' sandbox and a bot driving the real game
+// press the same buttons for the same move.
+class MoveDriver {
+public:
+    explicit MoveDriver(const Moves& moves);
+    // The pad bits to hold in frame `frame` (from 0) of the move.
+    int padBits(int frame);
+    // Called after the hero has been updated for the frame.
+    void afterFrame();
+    // True when no button of the move is held from the frame after `frame` on.
+    bool inputsOver(int frame) const;
+
+private:
+    Moves moves_;
+    int startColumn_;
+    bool wasAirborne_, directionDone_, stepDone_;
+};
+
+// The pad bit of the jump button as the sandbox sets it (the game's default).
+constexpr int kJumpBit = 16;
+
 struct MoveResult {
     enum End { kStands, kLeftTop, kLeftBottom, kNowhere } end = kNowhere;
     int x = 0, y = 0; // the hero's corner at the end
     double vy = 0;
     int hurt = 0;                             // spike hits on the way
+    int frames = 0;                           // frames played
     std::vector<std::pair<int, int>> touched; // cells where a box or switch would be touched
+};
+
+// How a demo run ended: through to the end of the demo map, out through the
+// bottom, or still on the map when the frames ran out; x, y where he was.
+struct DemoRun {
+    enum End { kThrough, kFellOut, kStuck } end = kStuck;
+    int x = 0, y = 0;
 };
 
 // Runs the game's hero on the terrain. One sandbox at a time: it uses the
@@ -81,6 +112,9 @@ public:
     // Where the game puts the hero who enters through an edge at x: rising in
     // at the bottom (fromBelow) or falling in at the top with speed vy.
     HeroStart edgeArrival(int x, bool fromBelow, double vy, const Abilities& abilities);
+    // Lets the game's demo play walk the terrain from the corner (x, y), its
+    // random choices seeded with `seed`, for at most `frames` frames.
+    DemoRun runDemo(const Terrain& terrain, int x, int y, unsigned seed, int frames);
 
 private:
     const Terrain* terrain_ = nullptr;

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -428,99 +427,6 @@ void checkFixedPlaces(Checker& c) {
                      "narrower than " + std::to_string(minWidth) + " columns");
 }
 
-// The demo hero of the game, reduced to what decides whether he gets through:
-// he always walks right at full speed and jumps at random, holding jump to the
-// top of every jump. Enemies cannot stop him (his life refills every frame).
-class DemoWalker {
-public:
-    DemoWalker(const MapData& m, int column, int row, unsigned seed)
-        : map_(m), fineX_(column * 32.0), fineY_(row * 32.0), random_(seed) {}
-
-    // Runs until the hero passes x 6080 (true) or falls out or stalls (false).
-    bool run(int frames, std::string& why) {
-        for (int frame = 0; frame < frames; ++frame) {
-            step();
-            int x = static_cast<int>(fineX_), y = static_cast<int>(fineY_);
-            if (x > kDemoEndX) return true;
-            if (y > 480) {
-                why = "the demo hero falls out of the map at x " + std::to_string(x);
-                return false;
-            }
-        }
-        why = "the demo hero is stuck at x " + std::to_string(static_cast<int>(fineX_));
-        return false;
-    }
-
-private:
-    static constexpr int kDemoEndX = 6080;
-    static constexpr double kGravity = 0.8, kMaxFall = 12, kWalk = 2.5, kJump = -10;
-
-    const MapData& map_;
-    double fineX_, fineY_, vx_ = 0, vy_ = 0;
-    bool airborne_ = false, jumpLatch_ = false;
-    int passRow_ = 99;
-    std::mt19937 random_;
-
-    int randomUpTo(int n) { return std::uniform_int_distribution<int>(0, n)(random_); }
-    int attrAt(int x, int y) const {
-        if (x < 0 || x > 32 * (map_.width + 1) || y < 0 || y > 479) return 0;
-        return map_.cellAttr(x / 32, y / 32);
-    }
-    static int remainder32(double fine) { return static_cast<int>(fine) % 32; }
-    bool wall(int dx) const {
-        int px = static_cast<int>(fineX_), py = static_cast<int>(fineY_);
-        if (py < -48) return true;
-        return attrAt(px + dx, py + 8) > 10 || attrAt(px + dx, py + 32) > 10 || attrAt(px + dx, py + 56) > 10;
-    }
-    bool head() const {
-        int px = static_cast<int>(fineX_), py = static_cast<int>(fineY_);
-        return attrAt(px + 18, py) > 10 || attrAt(px + 44, py) > 10;
-    }
-    bool feet() {
-        int px = static_cast<int>(fineX_), py = static_cast<int>(fineY_);
-        int a = attrAt(px + 18, py + 64), b = attrAt(px + 44, py + 64);
-        int feetRow = (py + 64) / 32;
-        if (vy_ < 0 && a < 11 && b < 11) passRow_ = feetRow;
-        int threshold = 10;
-        if (passRow_ != feetRow) {
-            threshold = 9;
-            passRow_ = 99;
-        }
-        return a > threshold || b > threshold;
-    }
-    void step() {
-        bool jumpHeld = airborne_ || randomUpTo(200) < 12;
-        vx_ = std::min(vx_ + 0.5, kWalk);
-        if (jumpHeld) {
-            if (!airborne_ && !jumpLatch_) {
-                airborne_ = true;
-                vy_ = kJump;
-            }
-            jumpLatch_ = true;
-        } else {
-            jumpLatch_ = false;
-        }
-        if (!feet() && !airborne_) {
-            airborne_ = true;
-            vy_ = 0.8;
-        }
-        fineX_ += vx_;
-        if (wall(16)) fineX_ += 16 - remainder32(fineX_);
-        if (wall(48)) fineX_ -= remainder32(fineX_) - 16;
-        if (airborne_) {
-            fineY_ += vy_;
-            if (vy_ < 0 && head()) {
-                vy_ = -0.8;
-                fineY_ += 32 - remainder32(fineY_);
-            } else if (vy_ > 0 && feet()) {
-                fineY_ -= remainder32(fineY_);
-                airborne_ = false;
-            }
-        }
-        if (airborne_) vy_ = std::min(vy_ + kGravity, kMaxFall);
-    }
-};
-
 void checkDemoRun(Checker& c, const std::string& name, int startColumn, int startRow) {
     const MapData* m = c.find(name);
     std::string where = "map/" + name + ".map";
@@ -534,15 +440,19 @@ void checkDemoRun(Checker& c, const std::string& name, int startColumn, int star
     if (!ground(m->cellAttr((x + 18) / 32, feetRow)) && !ground(m->cellAttr((x + 44) / 32, feetRow)))
         c.report(where, "no ground under the demo start (" + std::to_string(startColumn) + ", " +
                             std::to_string(startRow) + ")");
-    constexpr int kSeeds = 8;
+    constexpr unsigned kSeeds = 8;
     constexpr int kFrames = 20000;
+    // The game's demo play itself walks the map (his life refills, so only
+    // the ground can stop him), once for each of a few random seeds.
+    world::HeroSandbox sandbox;
+    world::Terrain terrain = world::Terrain::from(*m, {}, false);
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-        std::string why;
-        DemoWalker walker(*m, startColumn, startRow, seed);
-        if (!walker.run(kFrames, why)) {
-            c.report(where, why + " (run " + std::to_string(seed) + ")");
-            break;
-        }
+        world::DemoRun run = sandbox.runDemo(terrain, x, startRow * world::kTile, seed, kFrames);
+        if (run.end == world::DemoRun::kThrough) continue;
+        std::string why = run.end == world::DemoRun::kFellOut ? "the demo hero falls out of the map at x "
+                                                              : "the demo hero is stuck at x ";
+        c.report(where, why + std::to_string(run.x) + " (run " + std::to_string(seed) + ")");
+        break;
     }
     std::string next = name.substr(0, name.size() - 2) + "02";
     if (c.find(next)) c.report("map/" + next + ".map", "demo areas have a single map");

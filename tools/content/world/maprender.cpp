@@ -10,8 +10,7 @@
 #include "mapdata.h"
 #include "world_links.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "canvas/canvas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,66 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kKey = 0x00ff00;
+using canvas::Canvas;
+using canvas::hex;
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px; // 0xRRGGBB
-    bool empty() const { return px.empty(); }
-    std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-};
-
-Picture load(const std::string& path) {
-    Picture p;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return p;
-    p.w = s->w;
-    p.h = s->h;
-    p.px.resize(static_cast<size_t>(p.w) * p.h);
-    for (int y = 0; y < p.h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < p.w; ++x) p.px[static_cast<size_t>(y) * p.w + x] = row[x] & 0xffffff;
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
-
-struct Canvas {
-    int w, h;
-    std::vector<std::uint32_t> px;
-    Canvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height, 0x202020) {}
-    void set(int x, int y, std::uint32_t c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
-    }
-    void blit(const Picture& p, int sx, int sy, int sw, int sh, int dx, int dy, bool keyed) {
-        for (int y = 0; y < sh; ++y)
-            for (int x = 0; x < sw; ++x) {
-                if (sx + x >= p.w || sy + y >= p.h) continue;
-                std::uint32_t c = p.at(sx + x, sy + y);
-                if (keyed && c == kKey) continue;
-                set(dx + x, dy + y, c);
-            }
-    }
-    void frame(int x, int y, int w2, int h2, std::uint32_t c, int thick = 2) {
-        for (int t = 0; t < thick; ++t)
-            for (int i = 0; i < w2; ++i) {
-                set(x + i, y + t, c);
-                set(x + i, y + h2 - 1 - t, c);
-            }
-        for (int t = 0; t < thick; ++t)
-            for (int j = 0; j < h2; ++j) {
-                set(x + t, y + j, c);
-                set(x + w2 - 1 - t, y + j, c);
-            }
-    }
-    void fill(int x, int y, int w2, int h2, std::uint32_t c) {
-        for (int j = 0; j < h2; ++j)
-            for (int i = 0; i < w2; ++i) set(x + i, y + j, c);
-    }
-};
+constexpr std::uint32_t kBackground = 0x202020; // where a map has no background picture
 
 // A 3x5 font, enough for labels: digits and a few letters.
 const char* glyph(char c) {
@@ -137,26 +80,26 @@ const char* glyph(char c) {
 // Label in 2x scale on a dark plate.
 void label(Canvas& c, int x, int y, const std::string& text, std::uint32_t colour) {
     int w = static_cast<int>(text.size()) * 8 + 2;
-    c.fill(x, y, w, 12, 0x000000);
+    c.fillRect(x, y, w, 12, hex(0x000000));
     for (size_t k = 0; k < text.size(); ++k) {
         const char* g = glyph(text[k]);
         for (int j = 0; j < 5; ++j)
             for (int i = 0; i < 3; ++i)
                 if (g[j * 3 + i] == '1')
-                    c.fill(x + 2 + static_cast<int>(k) * 8 + i * 2, y + 1 + j * 2, 2, 2, colour);
+                    c.fillRect(x + 2 + static_cast<int>(k) * 8 + i * 2, y + 1 + j * 2, 2, 2, hex(colour));
     }
 }
 
 void dashedFrame(Canvas& c, int x, int y, int w, int h, std::uint32_t colour) {
     for (int i = 0; i < w; ++i)
         if ((i / 4) % 2 == 0) {
-            c.fill(x + i, y, 1, 2, colour);
-            c.fill(x + i, y + h - 2, 1, 2, colour);
+            c.fillRect(x + i, y, 1, 2, hex(colour));
+            c.fillRect(x + i, y + h - 2, 1, 2, hex(colour));
         }
     for (int j = 0; j < h; ++j)
         if ((j / 4) % 2 == 0) {
-            c.fill(x, y + j, 2, 1, colour);
-            c.fill(x + w - 2, y + j, 2, 1, colour);
+            c.fillRect(x, y + j, 2, 1, hex(colour));
+            c.fillRect(x + w - 2, y + j, 2, 1, hex(colour));
         }
 }
 
@@ -201,22 +144,24 @@ void markEvents(Canvas& canvas, const std::string& name, const world::MapData& m
 // The whole map at one pixel per map pixel, with its objects marked.
 Canvas drawMap(const std::string& gameDir, const std::string& name, const world::MapData* map) {
     const int T = world::kTile;
-    Canvas canvas(map->width * T, world::kRows * T);
-    Picture chips = map->chipFile.empty() ? Picture{} : load(gameDir + "/data/" + map->chipFile);
-    Picture bg = map->backgroundFile.empty() ? Picture{} : load(gameDir + "/data/" + map->backgroundFile);
-    Picture boxes =
-        load(gameDir + "/data/" + (map->itemBoxFile.empty() ? "chip_itembox.png" : map->itemBoxFile));
+    Canvas canvas(map->width * T, world::kRows * T, hex(kBackground));
+    Canvas chips = map->chipFile.empty() ? Canvas() : canvas::loadPicture(gameDir + "/data/" + map->chipFile);
+    Canvas bg = map->backgroundFile.empty() ? Canvas()
+                                            : canvas::loadPicture(gameDir + "/data/" + map->backgroundFile);
+    Canvas boxes = canvas::loadPicture(gameDir + "/data/" +
+                                       (map->itemBoxFile.empty() ? "chip_itembox.png" : map->itemBoxFile));
     if (!bg.empty())
-        for (int x = 0; x < canvas.w; x += bg.w) canvas.blit(bg, 0, 0, bg.w, bg.h, x, 0, false);
+        for (int x = 0; x < canvas.width(); x += bg.width())
+            canvas.blitPart(bg, 0, 0, bg.width(), bg.height(), x, 0, false);
 
     for (int row = 0; row < world::kRows; ++row)
         for (int column = 0; column < map->width; ++column) {
             int t = map->tile(column, row);
             if (t == 0) continue;
             if (!chips.empty())
-                canvas.blit(chips, (t % 16) * T, (t / 16) * T, T, T, column * T, row * T, true);
+                canvas.blitPart(chips, (t % 16) * T, (t / 16) * T, T, T, column * T, row * T, true);
             else
-                canvas.fill(column * T, row * T, T, T, 0x808080);
+                canvas.fillRect(column * T, row * T, T, T, hex(0x808080));
         }
     // Field icons and stoppers.
     static const char* iconLetters[] = {"", "M", "S", "R", "P", "V", "H", "T"};
@@ -224,34 +169,34 @@ Canvas drawMap(const std::string& gameDir, const std::string& name, const world:
         for (int column = 0; column < map->width; ++column) {
             int a = map->cellAttr(column, row);
             if (a >= 1 && a <= 7) {
-                canvas.frame(column * T, row * T, T, T, a == 7 ? 0x808080 : 0xffff40, 1);
+                canvas.frameRect(column * T, row * T, T, T, hex(a == 7 ? 0x808080 : 0xffff40), 1);
                 label(canvas, column * T + 1, row * T + 1, iconLetters[a], 0xffff40);
             }
         }
     for (const world::Placement& p : map->platforms) {
         int t = p.value <= 3 ? 2 : 3;
-        if (!chips.empty()) canvas.blit(chips, t * T, 0, T, T, p.column * T, p.row * T, true);
-        canvas.frame(p.column * T, p.row * T, T, T, 0x40c0ff);
+        if (!chips.empty()) canvas.blitPart(chips, t * T, 0, T, T, p.column * T, p.row * T, true);
+        canvas.frameRect(p.column * T, p.row * T, T, T, hex(0x40c0ff), 2);
         label(canvas, p.column * T + 2, p.row * T + 18, "P" + std::to_string(p.value), 0x40c0ff);
     }
     for (const world::Placement& b : map->boxes) {
         if (!boxes.empty())
-            canvas.blit(boxes, 0, 0, T, T, b.column * T, b.row * T, true);
+            canvas.blitPart(boxes, 0, 0, T, T, b.column * T, b.row * T, true);
         else
-            canvas.fill(b.column * T + 4, b.row * T + 8, 24, 20, 0xc08030);
-        canvas.frame(b.column * T, b.row * T, T, T, 0xffa000);
+            canvas.fillRect(b.column * T + 4, b.row * T + 8, 24, 20, hex(0xc08030));
+        canvas.frameRect(b.column * T, b.row * T, T, T, hex(0xffa000), 2);
         label(canvas, b.column * T, b.row * T - 12, "B" + std::to_string(b.value), 0xffa000);
     }
     for (int k = 0; k < world::kSwitches; ++k) {
         const world::Switch& s = map->switches[k];
         if (s.present != 1) continue;
-        canvas.fill(s.column * T + 8, s.row * T + 8, 16, 16, 0xff40ff);
-        canvas.frame(s.column * T, s.row * T, T, T, 0xff40ff);
+        canvas.fillRect(s.column * T + 8, s.row * T + 8, 16, 16, hex(0xff40ff));
+        canvas.frameRect(s.column * T, s.row * T, T, T, hex(0xff40ff), 2);
         label(canvas, s.column * T, s.row * T - 12, "S" + std::to_string(k), 0xff40ff);
     }
     for (const world::Placement& e : map->enemies) {
         world::EnemySize size = world::enemySize(name, e.value);
-        canvas.frame(e.column * T, e.row * T, size.columns * T, size.rows * T, 0xff3030);
+        canvas.frameRect(e.column * T, e.row * T, size.columns * T, size.rows * T, hex(0xff3030), 2);
         label(canvas, e.column * T + 2, e.row * T + 2, "E" + std::to_string(e.value), 0xff6060);
     }
 
@@ -260,15 +205,8 @@ Canvas drawMap(const std::string& gameDir, const std::string& name, const world:
     return canvas;
 }
 
-bool savePng(const Canvas& canvas, const std::string& out) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, canvas.w, canvas.h, 32, SDL_PIXELFORMAT_RGB888);
-    if (!s) return false;
-    for (int y = 0; y < canvas.h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
-        std::copy_n(canvas.px.begin() + static_cast<long>(y) * canvas.w, canvas.w, row);
-    }
-    bool ok = IMG_SavePNG(s, out.c_str()) == 0;
-    SDL_FreeSurface(s);
+bool savePng(const Canvas& picture, const std::string& out) {
+    bool ok = canvas::savePng(picture, out, canvas::black);
     if (!ok) std::fprintf(stderr, "maprender: cannot write %s\n", out.c_str());
     return ok;
 }
@@ -287,7 +225,7 @@ void line(Canvas& c, int x0, int y0, int x1, int y1, std::uint32_t colour) {
     int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
     for (;;) {
-        c.fill(x0, y0, 2, 2, colour);
+        c.fillRect(x0, y0, 2, 2, hex(colour));
         if (x0 == x1 && y0 == y1) break;
         int e2 = 2 * err;
         if (e2 >= dy) {
@@ -304,17 +242,19 @@ void line(Canvas& c, int x0, int y0, int x1, int y1, std::uint32_t colour) {
 // Averages each kAtlasShrink square of the picture into one pixel at (x, y).
 void blitShrunk(Canvas& atlas, const Canvas& full, int x, int y) {
     const int n = kAtlasShrink;
-    for (int j = 0; j < full.h / n; ++j)
-        for (int i = 0; i < full.w / n; ++i) {
-            std::uint32_t r = 0, g = 0, b = 0;
+    for (int j = 0; j < full.height() / n; ++j)
+        for (int i = 0; i < full.width() / n; ++i) {
+            int r = 0, g = 0, b = 0;
             for (int v = 0; v < n; ++v)
                 for (int u = 0; u < n; ++u) {
-                    std::uint32_t p = full.px[static_cast<size_t>(j * n + v) * full.w + i * n + u];
-                    r += p >> 16 & 0xff;
-                    g += p >> 8 & 0xff;
-                    b += p & 0xff;
+                    canvas::Rgba p = full.get(i * n + u, j * n + v);
+                    r += p.r;
+                    g += p.g;
+                    b += p.b;
                 }
-            atlas.set(x + i, y + j, (r / (n * n)) << 16 | (g / (n * n)) << 8 | (b / (n * n)));
+            atlas.replace(x + i, y + j,
+                          canvas::Rgba{std::uint8_t(r / (n * n)), std::uint8_t(g / (n * n)),
+                                       std::uint8_t(b / (n * n)), 255});
         }
 }
 
@@ -342,12 +282,12 @@ bool renderAreaAtlas(const std::string& gameDir, const world::World& world, cons
             width = std::max(width, m.width * T / n);
         }
     if (first > last) return true;
-    Canvas atlas(width, (last - first + 1) * mapHeight);
+    Canvas atlas(width, (last - first + 1) * mapHeight, hex(kBackground));
     auto top = [&](const std::string& name) { return (world::mapNumberOf(name) - first) * mapHeight; };
     for (const auto& [name, m] : world.maps) {
         if (prefixOf(name) != prefix) continue;
         blitShrunk(atlas, drawMap(gameDir, name, &m), 0, top(name));
-        atlas.fill(0, top(name), width, 1, 0xffffff);
+        atlas.fillRect(0, top(name), width, 1, hex(0xffffff));
         label(atlas, 4, top(name) + 4, labelText(name), 0xffffff);
     }
     for (const world::MoveLink& link : world.moves) {
@@ -356,10 +296,10 @@ bool renderAreaAtlas(const std::string& gameDir, const world::World& world, cons
         if (prefixOf(link.to) == prefix) {
             int x1 = (link.toColumn * T) / n, y1 = top(link.to) + (link.toRow * T + T) / n;
             line(atlas, x0, y0, x1, y1, kLinkColour);
-            atlas.frame(x1 - 4, y1 - 4, 9, 9, kLinkColour);
+            atlas.frameRect(x1 - 4, y1 - 4, 9, 9, hex(kLinkColour), 2);
         } else {
             // Leads out of the area: marked here, named in world-links.txt.
-            atlas.frame(x0 - 6, y0 - 6, 13, 13, kLinkColour);
+            atlas.frameRect(x0 - 6, y0 - 6, 13, 13, hex(kLinkColour), 2);
         }
     }
     return savePng(atlas, outDir + "/atlas_" + prefix.substr(0, prefix.size() - 1) + ".png");

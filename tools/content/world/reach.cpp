@@ -30,6 +30,8 @@ void addSteered(std::vector<Moves>& out, Moves base) {
         }
 }
 
+} // namespace
+
 const std::vector<Moves>& standingMoves(bool onOneWayFloor) {
     static const std::vector<Moves> solid = [] {
         std::vector<Moves> out;
@@ -66,6 +68,8 @@ const std::vector<Moves>& standingMoves(bool onOneWayFloor) {
     }();
     return onOneWayFloor ? oneWay : solid;
 }
+
+namespace {
 
 const std::vector<Moves>& arrivingMoves() {
     static const std::vector<Moves> moves = [] {

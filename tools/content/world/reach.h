@@ -28,6 +28,10 @@ struct EdgeExit {
     auto operator<=>(const EdgeExit&) const = default;
 };
 
+// The moves the search tries from a place where the hero stands (on a one-way
+// floor also the drops through it).
+const std::vector<Moves>& standingMoves(bool onOneWayFloor);
+
 class MapReach {
 public:
     MapReach(HeroSandbox& sandbox, const MapData& map, bool mapAbove, bool mapBelow,

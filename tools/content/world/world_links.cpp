@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 namespace world {
 
@@ -54,13 +55,13 @@ bool readScriptLines(const std::string& path, std::vector<std::string>& lines) {
     return true;
 }
 
-// The cells of a map that carry a map move: those built in, and those a
-// switch or boss event writes (a door that opens when a boss falls).
-std::vector<std::pair<int, int>> moveCells(const std::string& name, const MapData& m) {
-    std::vector<std::pair<int, int>> cells;
+} // namespace
+
+std::set<std::pair<int, int>> iconCells(const std::string& name, const MapData& m, int iconAttr) {
+    std::set<std::pair<int, int>> cells;
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < m.width; ++column)
-            if (m.cellAttr(column, row) == kAttrMove) cells.emplace_back(column, row);
+            if (m.cellAttr(column, row) == iconAttr) cells.insert({column, row});
     std::vector<EventChange> changes;
     for (int k = 0; k < kSwitches; ++k)
         if (m.switches[k].present == 1) changes.push_back(switchEventChange(name, m, k));
@@ -68,17 +69,15 @@ std::vector<std::pair<int, int>> moveCells(const std::string& name, const MapDat
     for (const EventChange& change : changes)
         for (const CellWrite& w : change.cells)
             if (w.column >= 0 && w.column < m.width && w.row >= 0 && w.row < kRows &&
-                m.attr[w.tile & 0xff] == kAttrMove && m.cellAttr(w.column, w.row) != kAttrMove)
-                cells.emplace_back(w.column, w.row);
+                m.attr[w.tile & 0xff] == iconAttr)
+                cells.insert({w.column, w.row});
     return cells;
 }
-
-} // namespace
 
 std::vector<MoveLink> readMoveLinks(const std::string& gameDir, const std::map<std::string, MapData>& maps) {
     std::vector<MoveLink> links;
     for (const auto& [name, m] : maps)
-        for (auto [column, row] : moveCells(name, m)) {
+        for (auto [column, row] : iconCells(name, m, kAttrMove)) {
             std::vector<std::string> lines;
             if (!readScriptLines(gameDir + "/" + moveScriptPath(name, column, row), lines) ||
                 lines.size() < 3)

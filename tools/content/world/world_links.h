@@ -6,6 +6,7 @@
 #include "mapdata.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct World {
 
 std::string twoDigits(int value);
 std::string moveScriptPath(const std::string& map, int column, int row);
+// The cells of a map that hold an icon of this attribute as built or once one
+// of its switch or boss events has written one there.
+std::set<std::pair<int, int>> iconCells(const std::string& name, const MapData& map, int iconAttr);
+
 // Reads the move script of every map move icon, built in or written by a
 // switch or boss event; icons without a readable
 // script or with a destination that does not exist are left out (the

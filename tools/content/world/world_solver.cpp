@@ -8,8 +8,8 @@
 #include "world_solver.h"
 
 #include "field/reset_world.h"
-#include "items/item_catalogue.h"
 #include "hero/player_state.h"
+#include "items/item_catalogue.h"
 #include "world_reach.h"
 
 #include <algorithm>
@@ -114,25 +114,23 @@ struct Box {
 std::vector<Shop> readShops(const std::string& gameDir, const World& world) {
     std::vector<Shop> shops;
     for (const auto& [name, m] : world.maps)
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < m.width; ++column) {
-                if (m.cellAttr(column, row) != kAttrShop) continue;
-                std::string path = moveScriptPath(name, column, row);
-                path.replace(path.find("[MOVE]"), 6, "[SHOP]");
-                std::ifstream in(gameDir + "/" + path, std::ios::binary);
-                std::vector<std::string> lines;
-                for (std::string line; std::getline(in, line);) {
-                    if (!line.empty() && line.back() == '\r') line.pop_back();
-                    lines.push_back(line);
-                }
-                if (lines.size() < 3 + 4 * kOffersPerShop) continue;
-                Shop shop{name, column, row, {}};
-                for (int k = 0; k < kOffersPerShop; ++k)
-                    shop.offers.push_back({std::atoi(lines[4 + 4 * k].c_str()),
-                                           std::atoi(lines[5 + 4 * k].c_str()),
-                                           std::atoi(lines[6 + 4 * k].c_str())});
-                shops.push_back(shop);
+        for (auto [column, row] : iconCells(name, m, kAttrShop)) {
+            std::string path = moveScriptPath(name, column, row);
+            path.replace(path.find("[MOVE]"), 6, "[SHOP]");
+            std::ifstream in(gameDir + "/" + path, std::ios::binary);
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(in, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                lines.push_back(line);
             }
+            if (lines.size() < 3 + 4 * kOffersPerShop) continue;
+            Shop shop{name, column, row, {}};
+            for (int k = 0; k < kOffersPerShop; ++k)
+                shop.offers.push_back({std::atoi(lines[4 + 4 * k].c_str()),
+                                       std::atoi(lines[5 + 4 * k].c_str()),
+                                       std::atoi(lines[6 + 4 * k].c_str())});
+            shops.push_back(shop);
+        }
     return shops;
 }
 
@@ -213,7 +211,10 @@ SolverVerdict solveWorld(HeroSandbox& sandbox, const World& world, const std::ve
 
         // Shops within reach: keys and what opens the world, while coins last.
         for (const Shop& shop : shops) {
-            if (!reach.standsAtIcon(shop.map, shop.column, shop.row)) continue;
+            // A shop that an event opens trades once its icon is there.
+            if (now.maps.at(shop.map).cellAttr(shop.column, shop.row) != kAttrShop ||
+                !reach.standsAtIcon(shop.map, shop.column, shop.row))
+                continue;
             for (const ShopOffer& offer : shop.offers) {
                 bool wanted = offer.item == kKeysItem || opensWorld(offer.item);
                 bool inStock = offer.stockFlag < 0 || !p.stockBought.count(offer.stockFlag);

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "canvas/canvas.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art {
+namespace canvas {
 
 Rgba mix(Rgba a, Rgba b, double t) {
     t = std::clamp(t, 0.0, 1.0);
@@ -48,11 +48,11 @@ void Canvas::fillRect(int x, int y, int w, int h, Rgba c) {
         for (int i = x; i < x + w; ++i) put(i, j, c);
 }
 
-void Canvas::frameRect(int x, int y, int w, int h, Rgba c) {
-    fillRect(x, y, w, 1, c);
-    fillRect(x, y + h - 1, w, 1, c);
-    fillRect(x, y, 1, h, c);
-    fillRect(x + w - 1, y, 1, h, c);
+void Canvas::frameRect(int x, int y, int w, int h, Rgba c, int thickness) {
+    fillRect(x, y, w, thickness, c);
+    fillRect(x, y + h - thickness, w, thickness, c);
+    fillRect(x, y, thickness, h, c);
+    fillRect(x + w - thickness, y, thickness, h, c);
 }
 
 // Pixel centres inside the ellipse are painted, which keeps small shapes
@@ -132,6 +132,16 @@ void Canvas::outline(Rgba c, bool diagonals) {
 void Canvas::blit(const Canvas& src, int dx, int dy, bool mirrored) {
     for (int y = 0; y < src.h_; ++y)
         for (int x = 0; x < src.w_; ++x) put(dx + (mirrored ? src.w_ - 1 - x : x), dy + y, src.get(x, y));
+}
+
+void Canvas::blitPart(const Canvas& src, int sx, int sy, int w, int h, int dx, int dy, bool keyed) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (sx + x >= src.w_ || sy + y >= src.h_) continue;
+            Rgba c = src.get(sx + x, sy + y);
+            if (keyed && c == colourKey) continue;
+            put(dx + x, dy + y, c);
+        }
 }
 
 Canvas Canvas::enlarged(int factor) const {
@@ -214,12 +224,20 @@ bool saveJpg(const Canvas& canvas, const std::string& path, int quality) {
     return ok;
 }
 
-uint32_t Random::next() {
-    // xorshift32: small, fast and the same everywhere.
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
+Canvas loadPicture(const std::string& path) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return Canvas();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return Canvas();
+    Canvas picture(s->w, s->h);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            picture.replace(x, y, Rgba{row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 255});
+    }
+    SDL_FreeSurface(s);
+    return picture;
 }
 
-} // namespace art
+} // namespace canvas

@@ -1,13 +1,15 @@
-// A small software canvas for drawing the game's pictures: RGBA pixels,
-// filled shapes, silhouette outlines, nearest-neighbour enlargement and
-// writing PNG, BMP and JPG files through SDL2_image.
+// The tools' picture in memory: RGBA pixels, filled shapes, silhouette
+// outlines, copies from other pictures (with the game's colour key),
+// nearest-neighbour enlargement, and reading and writing PNG, BMP and JPG
+// files through SDL2_image. The picture generators draw on it and the map
+// renderer composes maps on it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace art {
+namespace canvas {
 
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -35,13 +37,14 @@ public:
 
     int width() const { return w_; }
     int height() const { return h_; }
+    bool empty() const { return px_.empty(); }
     Rgba get(int x, int y) const;
     // Paints over: opaque colours replace, translucent ones blend, clear ones do nothing.
     void put(int x, int y, Rgba c);
     void replace(int x, int y, Rgba c); // writes the value as it is, alpha included
 
     void fillRect(int x, int y, int w, int h, Rgba c);
-    void frameRect(int x, int y, int w, int h, Rgba c);
+    void frameRect(int x, int y, int w, int h, Rgba c, int thickness = 1);
     void fillEllipse(double cx, double cy, double rx, double ry, Rgba c);
     void fillCircle(double cx, double cy, double r, Rgba c) { fillEllipse(cx, cy, r, r, c); }
     void ring(double cx, double cy, double r, double thickness, Rgba c);
@@ -53,6 +56,9 @@ public:
     void outline(Rgba c, bool diagonals = false);
     // Alpha-composites src onto this canvas at (dx, dy), optionally mirrored.
     void blit(const Canvas& src, int dx, int dy, bool mirrored = false);
+    // Copies the w x h part of src at (sx, sy) to (dx, dy); with keyed, the
+    // colour key is left out, as the game draws keyed pictures.
+    void blitPart(const Canvas& src, int sx, int sy, int w, int h, int dx, int dy, bool keyed);
     Canvas enlarged(int factor) const;
     Canvas cropped(int x, int y, int w, int h) const;
     // Every pixel coloured from by a palette swap (exact match).
@@ -72,16 +78,7 @@ bool savePng(const Canvas& canvas, const std::string& path, Rgba background);
 bool saveBmp(const Canvas& canvas, const std::string& path, Rgba background);
 bool saveJpg(const Canvas& canvas, const std::string& path, int quality);
 
-// A fixed-seed generator, so every build writes the same pictures.
-class Random {
-public:
-    explicit Random(uint32_t seed) : state_(seed * 2654435761u + 1u) {}
-    uint32_t next();
-    int below(int n) { return n <= 0 ? 0 : int(next() % uint32_t(n)); }
-    double unit() { return (next() & 0xffffff) / double(0x1000000); }
+// Reads a picture file as opaque pixels; an empty canvas when it cannot.
+Canvas loadPicture(const std::string& path);
 
-private:
-    uint32_t state_;
-};
-
-} // namespace art
+} // namespace canvas

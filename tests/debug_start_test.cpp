@@ -1,0 +1,114 @@
+// The debug start through the real headless runner: a debug.ini that names a
+// map starts there with its values; switched off or with a missing map the
+// game still runs.
+#include "support/map_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fixture::floorMap;
+
+namespace {
+
+// ---- the debug start, through the real runner ---------------------------------------------
+
+class DebugStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runner = fs::path(PORUKANE_BINARY_DIR) / "tools" / "headless" / "porukane-headless";
+        if (!fs::exists(runner)) GTEST_SKIP() << "porukane-headless is not built";
+        folder = fixture::makeGameFolder();
+        fixture::writeMap(folder, "Fix_01", floorMap(30));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder.empty()) fs::remove_all(folder, ignored);
+    }
+    void writeDebugFile(const std::string& lines) {
+        std::ofstream out(fs::path(folder) / "debug.ini", std::ios::binary);
+        out << lines;
+    }
+    // Runs the game; returns the trace lines (without the header) split into fields.
+    std::vector<std::vector<std::string>> run(int frames) {
+        std::string trace = (fs::path(folder) / "trace.tsv").string();
+        std::string command = "'" + runner.string() + "' --dir '" + folder + "' --frames " +
+                              std::to_string(frames) + " --trace '" + trace + "' > /dev/null 2> '" + folder +
+                              "/stderr.txt'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::vector<std::vector<std::string>> lines;
+        std::ifstream in(trace);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::vector<std::string> fields;
+            size_t start = 0;
+            for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+                fields.push_back(line.substr(start, tab - start));
+            fields.push_back(line.substr(start));
+            lines.push_back(fields);
+        }
+        return lines;
+    }
+    fs::path runner;
+    std::string folder;
+};
+
+// Trace columns.
+enum {
+    traceScene = 1,
+    traceMap = 2,
+    traceX = 3,
+    traceY = 4,
+    traceLife = 8,
+    traceMagic = 9,
+    traceCoins = 10,
+    traceKeys = 11
+};
+
+TEST_F(DebugStartTest, StartsInTheChosenMapAtTheChosenTile) {
+    writeDebugFile(
+        "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
+        "[MapData]\r\nマップファイル=Fix_01\r\nX座標=10\r\nY座標=7\r\n"
+        "[PlayerData]\r\nライフポイント=50\r\nマジックポイント=60\r\n所持コイン数=9\r\n所持鍵数=3\r\n");
+    auto lines = run(120);
+    // From the debug start on every frame is a field frame: no title.
+    auto first = std::find_if(lines.begin(), lines.end(), [](const auto& f) { return f[traceScene] == "1"; });
+    ASSERT_NE(first, lines.end());
+    for (auto line = first; line != lines.end(); ++line) ASSERT_EQ((*line)[traceScene], "1");
+    EXPECT_EQ((*first)[traceMap], "Fix_01");
+    EXPECT_EQ((*first)[traceX], "320");
+    EXPECT_EQ((*first)[traceY], "224");
+    EXPECT_EQ((*first)[traceLife], "50");
+    EXPECT_EQ((*first)[traceMagic], "60.00");
+    EXPECT_EQ((*first)[traceCoins], "9");
+    EXPECT_EQ((*first)[traceKeys], "3");
+}
+
+TEST_F(DebugStartTest, SwitchedOffFileStartsAtTheTitle) {
+    writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=0\r\n[MapData]\r\nマップファイル=Fix_01\r\n");
+    auto lines = run(100);
+    ASSERT_FALSE(lines.empty());
+    for (const auto& fields : lines) EXPECT_NE(fields[traceScene], "1");
+}
+
+// Not a hero falling through an empty screen for ever: the title, and a
+// word on stderr naming the map.
+TEST_F(DebugStartTest, AMissingMapSaysSoAndGoesToTheTitle) {
+    writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Nothing_01\r\n"
+                   "[PlayerData]\r\nライフポイント=10\r\n");
+    auto lines = run(120);
+    std::ifstream said(fs::path(folder) / "stderr.txt");
+    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(lines.empty()) << text;
+    for (const auto& fields : lines) ASSERT_NE(fields[traceScene], "1") << text;
+    EXPECT_NE(text.find("Nothing_01"), std::string::npos) << text;
+}
+} // namespace
