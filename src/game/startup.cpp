@@ -28,6 +28,7 @@
 #include "screens/home.h"
 #include "screens/shop.h"
 #include "screens/title.h"
+#include "world/area.h"
 #include "world/tile_map.h"
 
 #include <cstdio>
