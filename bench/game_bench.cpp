@@ -14,6 +14,7 @@
 #include "kit/headless.h"
 #include "kit/system.h"
 #include "player/player_shots.h"
+#include "support/allocation_counter.h"
 #include "world/area.h"
 
 #include <sys/wait.h>
@@ -28,30 +29,8 @@
 #include <string>
 #include <vector>
 
-// ---- counting allocations --------------------------------------------------
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-}
-
-namespace {
-bool countingAllocations = false;
-long allocationCount = 0;
-} // namespace
-
-extern "C" void* malloc(size_t size) {
-    if (countingAllocations) ++allocationCount;
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-    if (countingAllocations) ++allocationCount;
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* pointer, size_t size) {
-    if (countingAllocations) ++allocationCount;
-    return __libc_realloc(pointer, size);
-}
+using bench::allocationCount;
+using bench::countingAllocations;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "kit/headless.h"
 #include "kit/internal.h"
 #include "kit/screen.h"
+#include "support/allocation_counter.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -24,32 +25,8 @@
 #include <time.h>
 #include <vector>
 
-// ---- counting allocations --------------------------------------------------
-// The whole process's malloc goes through here, so allocations made inside
-// pixman count as well as our own.
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-}
-
-namespace {
-bool countingAllocations = false;
-long allocationCount = 0;
-} // namespace
-
-extern "C" void* malloc(size_t size) {
-    if (countingAllocations) ++allocationCount;
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-    if (countingAllocations) ++allocationCount;
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* pointer, size_t size) {
-    if (countingAllocations) ++allocationCount;
-    return __libc_realloc(pointer, size);
-}
+using bench::allocationCount;
+using bench::countingAllocations;
 
 namespace {
 

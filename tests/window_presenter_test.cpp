@@ -4,6 +4,7 @@
 // real game on a virtual X display; skipped where xvfb-run, xdotool or
 // ImageMagick's import is missing.
 #include "support/temp_folder.h"
+#include "support/window_capture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -17,40 +18,14 @@
 
 namespace {
 
+using window_capture::installed;
+using window_capture::loadPicture;
+using window_capture::Picture;
+using window_capture::statusOf;
+
 const std::string gameFolder = PORUKANE_GAME_DIR;
 constexpr int longestRunSeconds = 120;
 constexpr int displayW = 1280, displayH = 1024;
-
-bool installed(const char* program) {
-    return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-int statusOf(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Picture loadPicture(const std::string& png) {
-    Picture picture;
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (loaded == nullptr) return picture;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
-    picture.width = rgb->w;
-    picture.height = rgb->h;
-    for (int y = 0; y < rgb->h; ++y)
-        for (int x = 0; x < rgb->w; ++x)
-            picture.pixels.push_back(static_cast<const uint32_t*>(rgb->pixels)[y * rgb->pitch / 4 + x] &
-                                     0xFFFFFF);
-    SDL_FreeSurface(rgb);
-    return picture;
-}
 
 // Share of the 2x2 blocks from (left, top) whose four pixels are one colour:
 // whole-multiple scaling with sharp pixels.

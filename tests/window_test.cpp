@@ -3,6 +3,7 @@
 // replaying a recording, and taking screenshots with F12. Skipped where
 // xvfb-run or xdotool is missing (Debian packages xvfb, xdotool).
 #include "support/temp_folder.h"
+#include "support/window_capture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,6 +20,11 @@
 
 namespace {
 
+using window_capture::installed;
+using window_capture::loadPicture;
+using window_capture::Picture;
+using window_capture::statusOf;
+
 namespace fs = std::filesystem;
 
 const std::string gameFolder = PORUKANE_GAME_DIR;
@@ -28,42 +34,12 @@ constexpr int quitFrame = 600;
 constexpr int titleFrame = 590;
 constexpr int longestRunSeconds = 120;
 
-bool installed(const char* program) {
-    return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-int statusOf(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs a shell script on its own virtual display.
 int onDisplay(const std::string& script) {
     std::string quoted;
     for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return statusOf("cd / && timeout " + std::to_string(longestRunSeconds) +
                     " xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '" + quoted + "'");
-}
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-
-Picture loadPicture(const std::string& png) {
-    Picture picture;
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (loaded == nullptr) return picture;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
-    picture.width = rgb->w;
-    picture.height = rgb->h;
-    for (int y = 0; y < rgb->h; ++y)
-        for (int x = 0; x < rgb->w; ++x)
-            picture.pixels.push_back(static_cast<const uint32_t*>(rgb->pixels)[y * rgb->pitch / 4 + x] &
-                                     0xFFFFFF);
-    SDL_FreeSurface(rgb);
-    return picture;
 }
 
 class RealWindow : public ::testing::Test {
