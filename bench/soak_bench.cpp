@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
         if (frame == earlyFrame) print(early = measure(frame));
         if (frame % reportEvery == 0) print(measure(frame));
     }
-    print(last = measure(frames));
+    last = measure(frames);
+    if (frames % reportEvery != 0) print(last);
     shutDownGame();
     std::error_code ec;
     fs::remove_all(folder, ec);
