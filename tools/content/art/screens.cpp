@@ -69,6 +69,9 @@ std::string japaneseFontFile() {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    // Only the file name is wanted: fontconfig lets go of all it holds, so the
+    // leak check of a sanitizer build sees nothing left.
+    FcFini();
     return file;
 }
 
