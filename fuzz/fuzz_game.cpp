@@ -4,6 +4,7 @@
 #include "game/startup.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/screen.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,11 @@ void startFuzzGame() {
     makeScratch();
     kit::headless::enable(0);
     if (startGame(kit::sjisFromUtf8(scratch).c_str()) != 0) std::abort();
+    // No target looks at the shown picture: flips need not copy it.
+    kit::headless::keepShownPictures(false);
+    // A shop or a map loads its pictures for a moment: decoded anew for
+    // every input they would cost more than the reading they go with.
+    kit::keepDecodedPictures(true);
     // The game ends as it always does, so the leak check at exit sees only
     // what the game itself lost.
     std::atexit([] { shutDownGame(); });

@@ -90,4 +90,22 @@ TEST_F(PictureReuse, SheetLoadedAgainAfterDeletionShowsItsFrames) {
     EXPECT_EQ(kit::liveImageCount(), 2);
 }
 
+// Kept decoded for good (a fuzz run), a file is still read anew once it is
+// written anew, and a capture into an image never reaches a later load.
+TEST_F(PictureReuse, PicturesKeptForGoodStillFollowTheirFiles) {
+    kit::keepDecodedPictures(true);
+    int first = kit::loadImage(file.c_str());
+    captureRedInto(first);
+    kit::deleteImage(first);
+    for (int i = 0; i < 10; ++i) kit::flip();
+    int kept = kit::loadImage(file.c_str());
+    EXPECT_EQ(shownAfterDrawing(kept), blue);
+    kit::deleteImage(kept);
+    ASSERT_TRUE(writeBmp(file, size + 1, size + 1, [](int, int) { return white; }));
+    for (int i = 0; i < 10; ++i) kit::flip();
+    int rewritten = kit::loadImage(file.c_str());
+    EXPECT_EQ(shownAfterDrawing(rewritten), white);
+    kit::keepDecodedPictures(false);
+}
+
 } // namespace

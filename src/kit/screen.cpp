@@ -77,6 +77,8 @@ struct DecodedFile {
     int idleFrames = 0; // frames ended with no user
 };
 constexpr int idleFramesKept = 3;
+// Set by keepDecodedPictures: idle files stay until shutdown.
+bool decodedKeptForGood = false;
 
 struct ImageStore {
     std::unordered_map<int, Image> images;
@@ -122,7 +124,9 @@ void dropIdleDecodedFiles(int framesKept) {
             decoded.idleFrames = 0;
             return false;
         }
-        if (++decoded.idleFrames <= framesKept) return false;
+        // A file written anew since (no name any more) goes all the same.
+        bool kept = decodedKeptForGood && framesKept > 0 && !decoded.sjisPath.empty();
+        if (kept || ++decoded.idleFrames <= framesKept) return false;
         forgetDecodedFile(decoded);
         return true;
     });
@@ -658,6 +662,10 @@ void deleteAllImages() {
     for (auto& [handle, image] : store.images) releaseImage(image);
     store.images.clear();
     dropIdleDecodedFiles(0);
+}
+
+void keepDecodedPictures(bool keep) {
+    decodedKeptForGood = keep;
 }
 
 int liveImageCount() {

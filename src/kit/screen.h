@@ -29,6 +29,12 @@ void deleteImage(int image);
 void deleteAllImages();
 // How many images are loaded or made and not yet deleted.
 int liveImageCount();
+// A picture file is decoded once and its pixels shared by the images loaded
+// from it; without images it is forgotten a few frames later. With keep, it
+// stays decoded until every image is deleted at shutdown: for a long run
+// that loads the same few pictures for a moment again and again (a fuzz
+// run), at the cost of holding every picture it ever loaded.
+void keepDecodedPictures(bool keep);
 // Copies the back-buffer rectangle (x1, y1)-(x2, y2) (x2, y2 exclusive)
 // into image at its (0, 0).
 void captureScreen(int x1, int y1, int x2, int y2, int image);
