@@ -17,5 +17,9 @@ fuzz/run.sh -b build-fuzz -n 0 -r "${PORUKANE_FUZZ_RUNS:-2000}" "${PORUKANE_FUZZ
 if [ "${PORUKANE_ASAN:-0}" = 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUKANE_SANITIZE=ON -DPORUKANE_BENCH=OFF
   cmake --build build-asan -j"$jobs"
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  # Any report ends the program that made it (the build stops on the first
+  # error already); leaks are checked at every exit.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:exitcode=23} \
+    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
 fi
