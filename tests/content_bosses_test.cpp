@@ -25,13 +25,17 @@ std::string mapName() {
 
 // ---- levels on the way --------------------------------------------------------
 
-// What a player who opened the boxes on the intended way (slime dungeon, main
-// dungeon, stone corridor, then the fantasy space, the temple and the abyss)
-// has when he reaches each boss; no shop purchases, one key to open the
-// treasure. Life and magic ups are counted from the shipped boxes.
-const HeroLevels atTheWitch{/*maxLife*/ 272, /*maxMagic*/ 208, /*defence*/ 4,    /*speed*/ 3,
-                            /*jump*/ 3,
-                            /*shield*/ 2,    /*recovery*/ 3,   /*normalShot*/ 1, /*keys*/ 1};
+// What a prepared player has when he reaches each boss on the intended way
+// (slime dungeon, main dungeon, stone corridor, then the fantasy space, the
+// temple and the abyss): every level-up of the boxes on the way, and one of
+// each level-up the home and main-dungeon shops sell (life, magic, magic
+// recovery, defence, speed, jump, shield, normal shot), but none of the
+// dear magic circles. One key opens the treasure.
+const HeroLevels atTheWitch{/*maxLife*/ 288, /*maxMagic*/ 224, /*defence*/ 5,    /*speed*/ 4,
+                            /*jump*/ 4,
+                            /*shield*/ 3,    /*recovery*/ 4,   /*normalShot*/ 2, /*keys*/ 1};
+const HeroLevels atTheCatBat{304, 240, 6, 4, 4, 3, 4, 2, 1};
+const HeroLevels atTheDragon{336, 240, 7, 4, 4, 3, 4, 2, 1};
 
 // ---- boss 2 ---------------------------------------------------------------------
 
@@ -45,7 +49,7 @@ TEST(DeeperBosses, TheWitchFallsAndHerPortalLeadsToTheWindEmerald) {
     ASSERT_GT(frames, 0) << "the witch is never beaten; hero life " << player.life;
     EXPECT_GT(frames, 600) << "a boss fight, not a formality";
     EXPECT_GT(player.life, 0);
-    EXPECT_LT(player.life, player.maxLife) << "she never hurt the hero";
+    EXPECT_LT(lowestLifeInFight(), player.maxLife) << "she never hurt the hero";
     sitOutFinale();
     EXPECT_EQ(map.tiles[17][8], 46);
     EXPECT_EQ(map.tiles[17][9], 62);
@@ -63,6 +67,77 @@ TEST(DeeperBosses, TheWitchFallsAndHerPortalLeadsToTheWindEmerald) {
     walkTo(10 * 32);
     openedBox();
     EXPECT_EQ(player.ownedItem[4], 1) << "the wind emerald";
+}
+
+// ---- boss 3 ---------------------------------------------------------------------
+
+// The cat-bat of Temple_10 swoops to the corners of its hall; beaten, it
+// leaves a door (9, 3-4) on the slab at the top of the ledges, into Temple_11
+// and the fire ruby.
+TEST(DeeperBosses, TheCatBatFallsAndItsDoorLeadsToTheFireRuby) {
+    ASSERT_TRUE(startOnShippedMap("Temple_10", 3, 11, atTheCatBat));
+    // The hero fights from the long ledge (7-12, row 9), where shots reach
+    // the hall's corners, and goes down to the recovery stand by the door
+    // (3, 11) when worn.
+    Arena ledge{7 * 32 - 24, 12 * 32 - 40, 9 * 32 - 64, 3 * 32 - 24, [] {
+                    walkTo(2 * 32); // up the low ledge (4-6, row 11)
+                    jump(+1, 14);
+                    jump(+1, 14);
+                }};
+    ledge.climb();
+    ASSERT_EQ(player.y, 9 * 32 - 64) << "the hero stands on the long ledge";
+    int frames = fightBoss(3, 9000, ledge);
+    ASSERT_GT(frames, 0) << "the cat-bat is never beaten; hero life " << player.life;
+    EXPECT_GT(frames, 600) << "a boss fight, not a formality";
+    EXPECT_GT(player.life, 0);
+    EXPECT_LT(lowestLifeInFight(), player.maxLife / 2) << "it hardly hurt the hero";
+    sitOutFinale();
+    EXPECT_EQ(map.tiles[9][3], 79);
+    EXPECT_EQ(map.tiles[9][4], 95);
+    EXPECT_EQ(enemyCount, 0);
+
+    walkTo(7 * 32 - 8);
+    jump(-1, 16);
+    walkTo(5 * 32);
+    jump(+1, 16);
+    walkTo(9 * 32 - 24);
+    pressUp();
+    ASSERT_EQ(mapName(), "Temple_11");
+    EXPECT_EQ(player.ownedItem[2], 0);
+    walkTo(7 * 32);
+    jump(+1, 10); // onto the dais (9-11, row 12)
+    walkTo(10 * 32 - 32);
+    openedBox();
+    EXPECT_EQ(player.ownedItem[2], 1) << "the fire ruby";
+}
+
+// ---- boss 4 ---------------------------------------------------------------------
+
+// The dragon head of Earth_07 rises and sinks at the east end of the first
+// screen, only the normal shot hurts it, and a recovery stand by the door
+// (4, 12) lets the hero catch his breath. Beaten, it leaves a door where the
+// sealed stone (37, 12) stood, into Earth_08 and the earth diamond.
+TEST(DeeperBosses, TheDragonHeadFallsAndItsDoorLeadsToTheEarthDiamond) {
+    ASSERT_TRUE(startOnShippedMap("Earth_07", 3, 12, atTheDragon));
+    // From the floor a rising shot meets the head's jaw; the stand by the
+    // door refills the hero when worn.
+    int frames = fightBoss(4, 24000, Arena{32, 300, -1, 4 * 32 - 24, nullptr});
+    ASSERT_GT(frames, 0) << "the dragon head is never beaten; hero life " << player.life;
+    EXPECT_GT(player.life, 0);
+    EXPECT_LT(lowestLifeInFight(), player.maxLife / 2) << "it hardly hurt the hero";
+    sitOutFinale();
+    EXPECT_EQ(map.tiles[37][12], 79);
+    EXPECT_EQ(map.tiles[37][13], 95);
+    EXPECT_EQ(enemyCount, 0);
+    walkTo(37 * 32 - 24, 900);
+    pressUp();
+    ASSERT_EQ(mapName(), "Earth_08");
+    EXPECT_EQ(player.ownedItem[5], 0);
+    walkTo(9 * 32 - 16);
+    jump(+1, 10); // onto the dais (11-15, row 12)
+    walkTo(13 * 32 - 32);
+    openedBox();
+    EXPECT_EQ(player.ownedItem[5], 1) << "the earth diamond";
 }
 
 } // namespace
