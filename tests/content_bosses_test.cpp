@@ -7,6 +7,7 @@
 #include "enemies/enemies.h"
 #include "frame/game_state.h"
 #include "hero/player_state.h"
+#include "ui/screen_state.h"
 #include "world/area.h"
 #include "world/tile_map.h"
 #include "world/world_flags.h"
@@ -31,9 +32,8 @@ std::string mapName() {
 // each level-up the home and main-dungeon shops sell (life, magic, magic
 // recovery, defence, speed, jump, shield, normal shot), but none of the
 // dear magic circles. One key opens the treasure.
-const HeroLevels atTheWitch{/*maxLife*/ 288, /*maxMagic*/ 224, /*defence*/ 5,    /*speed*/ 4,
-                            /*jump*/ 4,
-                            /*shield*/ 3,    /*recovery*/ 4,   /*normalShot*/ 2, /*keys*/ 1};
+// max life, max magic, defence, speed, jump, shield, magic recovery, normal shot, keys
+const HeroLevels atTheWitch{288, 224, 5, 4, 4, 3, 4, 2, 1};
 const HeroLevels atTheCatBat{304, 240, 6, 4, 4, 3, 4, 2, 1};
 const HeroLevels atTheDragon{336, 240, 7, 4, 4, 3, 4, 2, 1};
 
@@ -64,8 +64,8 @@ TEST(DeeperBosses, TheWitchFallsAndHerPortalLeadsToTheWindEmerald) {
     pressUp();
     ASSERT_EQ(mapName(), "Fantasy_11");
     EXPECT_EQ(player.ownedItem[4], 0);
-    walkTo(10 * 32);
-    openedBox();
+    walkTo(8 * 32);
+    openBoxAhead(+1);
     EXPECT_EQ(player.ownedItem[4], 1) << "the wind emerald";
 }
 
@@ -105,9 +105,7 @@ TEST(DeeperBosses, TheCatBatFallsAndItsDoorLeadsToTheFireRuby) {
     ASSERT_EQ(mapName(), "Temple_11");
     EXPECT_EQ(player.ownedItem[2], 0);
     walkTo(7 * 32);
-    jump(+1, 10); // onto the dais (9-11, row 12)
-    walkTo(10 * 32 - 32);
-    openedBox();
+    openBoxAhead(+1, true); // up on the dais (9-11, row 12)
     EXPECT_EQ(player.ownedItem[2], 1) << "the fire ruby";
 }
 
@@ -119,6 +117,15 @@ TEST(DeeperBosses, TheCatBatFallsAndItsDoorLeadsToTheFireRuby) {
 // sealed stone (37, 12) stood, into Earth_08 and the earth diamond.
 TEST(DeeperBosses, TheDragonHeadFallsAndItsDoorLeadsToTheEarthDiamond) {
     ASSERT_TRUE(startOnShippedMap("Earth_07", 3, 12, atTheDragon));
+    // The whole head stays in the first screen at every height it takes
+    // (its lowest is y 128), which the view shows while the hero fights.
+    const EnemyRecord* head = nullptr;
+    for (const EnemyRecord& e : enemies)
+        if (e.life > 0 && e.bossNumber == 4) head = &e;
+    ASSERT_NE(head, nullptr);
+    EXPECT_GE(head->x, 0);
+    EXPECT_LE(head->x + head->width, 640);
+    EXPECT_LE(128 + head->height, 480);
     // From the floor a rising shot meets the head's jaw; the stand by the
     // door refills the hero when worn.
     int frames = fightBoss(4, 24000, Arena{32, 300, -1, 4 * 32 - 24, nullptr});
@@ -134,10 +141,55 @@ TEST(DeeperBosses, TheDragonHeadFallsAndItsDoorLeadsToTheEarthDiamond) {
     ASSERT_EQ(mapName(), "Earth_08");
     EXPECT_EQ(player.ownedItem[5], 0);
     walkTo(9 * 32 - 16);
-    jump(+1, 10); // onto the dais (11-15, row 12)
-    walkTo(13 * 32 - 32);
-    openedBox();
+    openBoxAhead(+1, true); // up on the dais (11-15, row 12)
     EXPECT_EQ(player.ownedItem[5], 1) << "the earth diamond";
+}
+
+// ---- the ending -----------------------------------------------------------------
+
+// Whichever treasure is found last starts the ending: the hero stands in a
+// treasure room with the other three owned, opens its box, and the seven
+// pages of the ending lead through a save back to the title. (The dragon's
+// hoard as the last one is played in the ending's own tests.)
+struct LastTreasure {
+    const char* room;
+    int column, row; // where the hero arrives
+    int treasure;    // its owned-item entry
+    int approachX;   // where the hero stands before the box
+    bool onDais;     // the box stands on a dais: the hero jumps to it
+};
+
+const LastTreasure lastTreasures[] = {
+    {"Fantasy_11", 3, 11, 4, 8 * 32, false},
+    {"Temple_11", 4, 11, 2, 7 * 32, true},
+};
+
+TEST(DeeperBosses, TheLastTreasureFoundStartsTheEndingWhichReturnsToTheTitle) {
+    for (const LastTreasure& last : lastTreasures) {
+        SCOPED_TRACE(last.room);
+        ASSERT_TRUE(startOnShippedMap(last.room, last.column, last.row, atTheDragon));
+        for (int treasure = 2; treasure <= 5; ++treasure)
+            player.ownedItem[treasure] = treasure != last.treasure;
+        walkTo(last.approachX);
+        openBoxAhead(+1, last.onDais);
+        ASSERT_EQ(game.scene, sceneEnding) << "the last treasure did not start the ending";
+        EXPECT_EQ(player.ownedItem[last.treasure], 1);
+        int pages = 1, page = titleScreen.titleSkyScroll;
+        for (int frames = 0; game.scene == sceneEnding && frames < 7 * 400; ++frames) {
+            bool waitsForDecide = page == 0 || page == 6;
+            if (waitsForDecide && titleScreen.titleFrontScroll > 41)
+                screen_driver::press(decideBit());
+            else
+                screen_driver::idle(1);
+            screen_driver::runQueued();
+            if (game.scene == sceneEnding && titleScreen.titleSkyScroll != page) {
+                page = titleScreen.titleSkyScroll;
+                ++pages;
+            }
+        }
+        EXPECT_EQ(pages, 7);
+        EXPECT_EQ(game.scene, sceneTitle);
+    }
 }
 
 } // namespace

@@ -330,7 +330,12 @@ void pressUp(int waitFrames) {
     for (int i = 0; i < waitFrames; ++i) frame(0);
 }
 
-void openedBox() {
+void openBoxAhead(int direction, bool jumpUp) {
+    // One queue for the walk, the fanfare and the message: the box's own
+    // loop takes its frames from it as the field did.
+    int pad = direction > 0 ? padRight : padLeft;
+    if (jumpUp) screen_driver::hold(pad | jumpBit(), 10);
+    screen_driver::hold(pad, 40);
     screen_driver::idle(400); // the fanfare plays to its end (at most five seconds)
     for (int i = 0; i < 6; ++i) screen_driver::press(decideBit());
     screen_driver::runQueued();

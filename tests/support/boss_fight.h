@@ -65,7 +65,8 @@ void jump(int direction, int holdFrames = 16);
 // Holds up for a few frames (a door or an icon), then waits frames.
 void pressUp(int waitFrames = 120);
 
-// After walking into a box: its fanfare plays out and its message is closed.
-void openedBox();
+// Walks (jumping first, for a box on a dais) into the box ahead (direction
+// -1 or +1), lets its fanfare play out and closes its message.
+void openBoxAhead(int direction, bool jumpUp = false);
 
 } // namespace boss_fight
