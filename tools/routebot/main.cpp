@@ -48,6 +48,8 @@ constexpr int jumpHold = 14;
 constexpr double progressWeight = 2.0; // per pixel toward the goal map's door
 constexpr double facingAwayCost = 24;  // pixels of way a boss fight pays for turning his back
 constexpr double inFrontCost = 48;     // and for standing where the boss's shots fly
+constexpr int shotReach = 200;         // how far the hero's first shot flies, about
+constexpr int shotReachSlack = 16;
 constexpr double failed = -1e12;
 constexpr double reached = 1e9;
 
@@ -73,6 +75,7 @@ constexpr int settleLimit = 240;
 constexpr int doorHold = 40;
 constexpr int idleWhenStuck = 20;
 constexpr int stuckLimit = 12;
+constexpr int noWayLimit = 40;
 constexpr int framesPerLifePoint = 40;
 
 // One move tried at a step: a held direction, whether to jump at its start,
@@ -116,6 +119,7 @@ struct Bot {
     double startScore = 0;
     bool done = false;
     int actStart = 0; // the frame before the running act's first
+    int depth = 0;    // 0 the original, 1 a copy trying a move, 2 a copy trying what follows it
     std::vector<bool> chosenEscapes;
     bool wholeFile = false;                         // print the recorded start too (itineraries)
     std::string startText;                          // the recorded route it starts from
@@ -151,14 +155,17 @@ struct Walker {
     Attempt attempt;
     std::map<std::string, routebot::MapPlan> plans; // by map name and tiles
     int stuck = 0;
+    int noWay = 0;       // waits for a way to open
     int reportPipe = -1; // in a copy trying an attempt
     std::string attemptMap;
 } walker;
 
+bool bossInSights();
+
 int padFor(const Move& move, int offset) {
     int bits = move.direction;
     if (move.jump && offset < jumpHold) bits |= padZ;
-    if (move.fire && offset % firePeriod == 0) bits |= padX;
+    if (move.fire && offset % firePeriod == 0 && bossInSights()) bits |= padX;
     return bits;
 }
 
@@ -220,6 +227,18 @@ double closingIn() {
     return -progressWeight * cost;
 }
 
+// In a fight, magic is spent only on shots that can reach the boss: he is
+// ahead, near enough, at the height of the shot. Other fights fire freely.
+bool bossInSights() {
+    const EnemyRecord* boss = foughtBoss();
+    if (bot.range <= 0 || boss == nullptr) return true;
+    int middle = player.x + world::kTile;
+    bool ahead = player.facing > 0 ? boss->x + boss->hitRight > middle : boss->x + boss->hitLeft < middle;
+    int shotY = player.y + world::kTile;
+    bool level = shotY > boss->y + boss->hitTop - shotReachSlack && shotY < boss->y + boss->hitBottom;
+    return ahead && level && gapToBoss(*boss) <= shotReach;
+}
+
 // Higher is better: enemy life taken, hero life kept and, when a map is
 // sought, the way made toward it.
 double standing() {
@@ -242,21 +261,22 @@ double scoreNow() {
     std::_Exit(0);
 }
 
-// Tries every move in a copy of the game; returns the best one.
-int chooseMove() {
-    double best = failed * 2;
-    int bestMove = 0;
-    for (int m = 0; m < static_cast<int>(std::size(moves)); ++m) {
+// Tries each of the moves in a copy of the game. Returns the best one and
+// its score in the original; in a copy, returns the move it is to play.
+int tryMoves(const std::vector<int>& tried, double& best, bool& inCopy) {
+    best = failed * 2;
+    int bestMove = tried.front();
+    inCopy = false;
+    for (int m : tried) {
         int fds[2];
         if (pipe(fds) != 0) break;
         int pid = kit::headless::forkGame();
         if (pid == 0) {
             close(fds[0]);
             bot.reportPipe = fds[1];
-            bot.reportAt = bot.waits + bot.step + bot.look;
-            bot.startScore = standing();
             bot.currentMove = m;
-            bot.moveStart = bot.waits + 1;
+            bot.moveStart = bot.waits;
+            inCopy = true;
             return m;
         }
         close(fds[1]);
@@ -274,15 +294,47 @@ int chooseMove() {
     return bestMove;
 }
 
+// Tries every move in a copy of the game; returns the best one.
+int chooseMove() {
+    std::vector<int> all;
+    for (int m = 0; m < static_cast<int>(std::size(moves)); ++m) all.push_back(m);
+    double best = 0;
+    bool inCopy = false;
+    double start = standing();
+    int chosen = tryMoves(all, best, inCopy);
+    if (inCopy) {
+        bot.reportAt = bot.waits + bot.step + bot.look;
+        bot.startScore = start;
+        bot.depth = 1;
+    }
+    return chosen;
+}
+
+// In a fight, a copy that has played its move tries each answer to what
+// follows (standing, either way, a jump) and reports the best: the move is
+// judged by what can be done after it, not by keeping it up.
+void tryFollowUps() {
+    static const std::vector<int> followUps = {0, 1, 2, 3};
+    double best = 0;
+    bool inCopy = false;
+    int move = tryMoves(followUps, best, inCopy);
+    if (inCopy) {
+        bot.depth = 2;
+        bot.currentMove = move;
+        return;
+    }
+    report(best);
+}
+
 // The recorded route's lines up to the frame the bot took over, with their
 // comments, the last ones cut at that frame.
 void printRecordedStart() {
     std::istringstream lines(bot.startText);
-    bool past = false;
+    std::string comments; // held until the input they head is known to be played
     for (std::string line; std::getline(lines, line);) {
         std::string body = line.substr(0, line.find('#'));
         if (body.find_first_not_of(" \t\r") == std::string::npos) {
-            if (!past) std::printf("%s\n", line.c_str());
+            comments += line + "\n";
             continue;
         }
         std::vector<kit::InputScriptLine> parsed;
@@ -290,12 +342,13 @@ void printRecordedStart() {
         if (!kit::parseInputScript(line, parsed, error) || parsed.size() != 1) continue;
         const kit::InputScriptLine& held = parsed[0];
         if (held.first > bot.from) {
-            past = true;
+            comments.clear();
             continue;
         }
-        std::printf("%s\n",
+        std::printf("%s%s\n", comments.c_str(),
                     kit::inputScriptLine(held.first, std::min(held.last, bot.from), held.padBits, held.escape)
                         .c_str());
+        comments.clear();
     }
 }
 
@@ -574,7 +627,13 @@ bool chooseAttempt() {
     }
     std::map<int, int> distance = plan->distances(bot.planGoal);
     auto here = distance.find(spot);
-    if (spot < 0 || here == distance.end()) finish("no way to the place from here");
+    if (spot < 0 || here == distance.end()) {
+        // A way may yet open (a boss's wall falls after his finale): wait and look again.
+        if (++walker.noWay > noWayLimit) finish("no way to the place from here");
+        a.wait = idleWhenStuck;
+        startAttempt(a);
+        return false;
+    }
     auto ranked = movesOn(*plan, distance, spot);
     if (bot.verbose)
         std::fprintf(stderr, "routebot: frame %d at (%d, %d), %d frames away, %zu ways on\n", bot.waits,
@@ -693,6 +752,8 @@ int greedyFrame(int frame) {
     if (bot.reportPipe >= 0) {
         // A copy trying a move.
         if (goalReached() || heroLost() || frame >= bot.reportAt) report(scoreNow());
+        if (bot.goalBoss >= 0 && bot.range > 0 && bot.depth == 1 && frame == bot.moveStart + bot.step)
+            tryFollowUps();
     } else {
         if (goalReached()) return actOver();
         if (heroLost()) finish("the hero was lost");
@@ -739,6 +800,9 @@ std::vector<int> drinkingKeys() {
 // Fighting: the potion is drunk before the life runs out; then the fight goes on.
 int fightFrame(int frame) {
     bool copy = bot.reportPipe >= 0;
+    // Beaten: the hero stands through the boss's last explosions.
+    if (!copy && worldFlags.bossDefeated[bot.goalBoss] != 0)
+        return bossFinale.bossFinaleTimer > 0 ? 0 : actOver();
     if (!copy && tour.drink.empty() && player.ownedItem[ownedLifePotion] == 1 && player.life > 0 &&
         player.life <= drinkAtLife && !goalReached()) {
         std::fprintf(stderr, "routebot: frame %d: drinking the life potion at life %d\n", frame, player.life);
@@ -774,6 +838,7 @@ void beginAct(const routebot::Act& act, int frame) {
     bot.toward = act.toward;
     walker.attempt.active = false;
     walker.stuck = 0;
+    walker.noWay = 0;
     tour.box = -1;
     if (act.kind == Act::openBox)
         for (int i = 0; i < itemBoxCapacity; ++i)
@@ -980,6 +1045,7 @@ bool parseArguments(int argc, char** argv, std::string& error) {
         }
     }
     if (argc % 2 == 0) error = "every option needs a value";
+    bot.actStart = bot.from;
     if (tour.active) {
         if (bot.gameFolder.empty()) error = "--dir is needed";
     } else if (bot.gameFolder.empty() || bot.from < 1 ||
