@@ -6,7 +6,8 @@
 //   bench_render_bench [frames] [picture-prefix]
 //
 // With a prefix, the last stress picture of each is written as
-// prefix-kit.png and prefix-sdl.png for a look.
+// prefix-kit.png and prefix-sdl.png for a look. PORUKANE_BENCH_BY_KIND=1
+// also prints the kit's time for each kind of draw of both frames alone.
 #include "kit/headless.h"
 #include "kit/internal.h"
 #include "kit/screen.h"
@@ -31,6 +32,9 @@ using bench::countingAllocations;
 namespace {
 
 constexpr double frameBudgetMs = 16.0;
+constexpr double typicalGoalMs = 0.3;
+constexpr double stressGoalMs = 10.0;
+constexpr double stressGoalRatio = 4.0;
 
 // The pictures of a field frame, made in code.
 enum Picture {
@@ -398,6 +402,49 @@ Result measure(const std::vector<Draw>& list, int frames, const KitPictures& kit
     return result;
 }
 
+// Where the stress frame's time goes: the kit's median for the draws of
+// each kind alone (the clear counted once, on its own line).
+void reportByKind(const std::vector<Draw>& list, int frames, const KitPictures& pictures) {
+    struct Group {
+        const char* name;
+        bool (*takes)(const Draw&);
+    };
+    const Group groups[] = {
+        {"clear", [](const Draw&) { return false; }},
+        {"plain, opaque",
+         [](const Draw& d) {
+             return d.kind == Kind::Part ||
+                    (d.kind == Kind::Plain && !d.transparent && d.blend == kit::Blend::None);
+         }},
+        {"plain, keyed",
+         [](const Draw& d) { return d.kind == Kind::Plain && d.transparent && d.blend == kit::Blend::None; }},
+        {"plain, faded", [](const Draw& d) { return d.kind == Kind::Plain && d.blend == kit::Blend::Alpha; }},
+        {"plain, additive",
+         [](const Draw& d) { return d.kind == Kind::Plain && d.blend == kit::Blend::Add; }},
+        {"mirrored", [](const Draw& d) { return d.kind == Kind::Mirrored; }},
+        {"stretched", [](const Draw& d) { return d.kind == Kind::Stretched; }},
+        {"scaled, keyed",
+         [](const Draw& d) { return d.kind == Kind::Rotated && d.angle == 0 && d.blend != kit::Blend::Add; }},
+        {"scaled, additive",
+         [](const Draw& d) { return d.kind == Kind::Rotated && d.angle == 0 && d.blend == kit::Blend::Add; }},
+        {"turned, keyed",
+         [](const Draw& d) { return d.kind == Kind::Rotated && d.angle != 0 && d.blend != kit::Blend::Add; }},
+        {"turned, additive",
+         [](const Draw& d) { return d.kind == Kind::Rotated && d.angle != 0 && d.blend == kit::Blend::Add; }},
+        {"capture", [](const Draw& d) { return d.kind == Kind::Capture; }},
+    };
+    double clearMs = 0;
+    for (const Group& group : groups) {
+        std::vector<Draw> part;
+        for (const Draw& d : list)
+            if (group.takes(d)) part.push_back(d);
+        double ms = medianMs(frames, [&] { drawWithKit(part, pictures); });
+        if (part.empty()) clearMs = ms;
+        std::printf("  %-18s %5zu draws  %7.3f ms\n", group.name, part.size(),
+                    part.empty() ? ms : ms - clearMs);
+    }
+}
+
 void report(const char* name, size_t draws, const Result& r, double goalMs) {
     std::printf("%-8s %5zu draws  kit %7.3f ms (%5.1f%% of %g ms, goal <= %g ms: %s)  SDL software %8.3f ms  "
                 "SDL/kit %5.2fx  kit allocations/frame %ld  pixels differing %.1f%%\n",
@@ -428,12 +475,14 @@ int main(int argc, char** argv) {
     std::vector<Draw> stress = stressFrame(random);
 
     Result typicalResult = measure(typical, frames, kitPictures, sdl);
-    report("typical", typical.size(), typicalResult, 1.0);
+    report("typical", typical.size(), typicalResult, typicalGoalMs);
+    if (std::getenv("PORUKANE_BENCH_BY_KIND")) reportByKind(typical, frames, kitPictures);
     Result stressResult = measure(stress, std::max(1, frames / 2), kitPictures, sdl);
-    report("stress", stress.size(), stressResult, 10.0);
+    report("stress", stress.size(), stressResult, stressGoalMs);
+    if (std::getenv("PORUKANE_BENCH_BY_KIND")) reportByKind(stress, std::max(1, frames / 2), kitPictures);
     double ratio = stressResult.sdlMs / stressResult.kitMs;
-    std::printf("stress: kit is %.2fx faster than SDL's software renderer (goal >= 2.5x: %s)\n", ratio,
-                ratio >= 2.5 ? "met" : "MISSED");
+    std::printf("stress: kit is %.2fx faster than SDL's software renderer (goal >= %gx: %s)\n", ratio,
+                stressGoalRatio, ratio >= stressGoalRatio ? "met" : "MISSED");
     if (argc > 2) {
         std::string prefix = argv[2];
         kit::flip();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -52,17 +53,26 @@ long openDescriptors() {
 }
 
 struct Figures {
-    long frame, peakKb, residentKb, descriptors, images;
+    long frame, peakKb, residentKb, heapKb, descriptors, images;
 };
 
+// What the program holds on the heap, against what the allocator keeps from
+// the system: resident growth with a flat heap is the allocator's.
+long heapInUseKb() {
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
 Figures measure(long frame) {
-    return {frame, statusKb("VmHWM"), statusKb("VmRSS"), openDescriptors(), kit::liveImageCount()};
+    return {frame,         statusKb("VmHWM"), statusKb("VmRSS"),
+            heapInUseKb(), openDescriptors(), kit::liveImageCount()};
 }
 
 void print(const Figures& f) {
     // Where the hero is shows that demo play goes on.
-    std::printf("frame %7ld  peak %7ld KB  resident %7ld KB  descriptors %3ld  images %4ld  %s x %d\n",
-                f.frame, f.peakKb, f.residentKb, f.descriptors, f.images, area.mapName.text(), player.x);
+    std::printf(
+        "frame %7ld  peak %7ld KB  resident %7ld KB  heap %7ld KB  descriptors %3ld  images %4ld  %s x %d\n",
+        f.frame, f.peakKb, f.residentKb, f.heapKb, f.descriptors, f.images, area.mapName.text(), player.x);
     std::fflush(stdout);
 }
 
@@ -97,13 +107,15 @@ int main(int argc, char** argv) {
         if (frame == earlyFrame) print(early = measure(frame));
         if (frame % reportEvery == 0) print(measure(frame));
     }
-    print(last = measure(frames));
+    last = measure(frames);
+    if (frames % reportEvery != 0) print(last);
     shutDownGame();
     std::error_code ec;
     fs::remove_all(folder, ec);
     long growthKb = last.residentKb - early.residentKb;
-    std::printf("growth after frame %ld: resident %+ld KB, peak %+ld KB, descriptors %+ld, images %+ld\n",
-                earlyFrame, growthKb, last.peakKb - early.peakKb, last.descriptors - early.descriptors,
-                last.images - early.images);
+    std::printf("growth after frame %ld: resident %+ld KB, peak %+ld KB, heap %+ld KB, descriptors %+ld, "
+                "images %+ld\n",
+                earlyFrame, growthKb, last.peakKb - early.peakKb, last.heapKb - early.heapKb,
+                last.descriptors - early.descriptors, last.images - early.images);
     return 0;
 }

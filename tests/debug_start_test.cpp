@@ -111,4 +111,21 @@ TEST_F(DebugStartTest, AMissingMapSaysSoAndGoesToTheTitle) {
     for (const auto& fields : lines) ASSERT_NE(fields[traceScene], "1") << text;
     EXPECT_NE(text.find("Nothing_01"), std::string::npos) << text;
 }
+
+// The map is there but names a picture the game folder lacks: the same
+// way back to the title, with the picture named.
+TEST_F(DebugStartTest, AMapWhosePictureIsMissingSaysSoAndGoesToTheTitle) {
+    fixture::MapLayout layout = floorMap(30);
+    layout.backgroundFile = "gone_back.png";
+    fixture::writeMap(folder, "Fix_02", layout);
+    writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Fix_02\r\n"
+                   "[PlayerData]\r\nライフポイント=10\r\n");
+    auto lines = run(120);
+    std::ifstream said(fs::path(folder) / "stderr.txt");
+    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(lines.empty()) << text;
+    for (const auto& fields : lines) ASSERT_NE(fields[traceScene], "1") << text;
+    EXPECT_NE(text.find("data/gone_back.png"), std::string::npos) << text;
+    EXPECT_NE(text.find("Fix_02"), std::string::npos) << text;
+}
 } // namespace

@@ -1,6 +1,7 @@
 // The field frame: the pictures and music a map names, the view that follows
 // the hero, the cubes, and the field picture of fixture maps.
 #include "field/field.h"
+#include "field/map_entry.h"
 #include "frame/assets.h"
 #include "frame/sound.h"
 #include "hero/camera.h"
@@ -12,6 +13,7 @@
 #include "support/field_harness.h"
 #include "support/golden_picture.h"
 #include "support/map_fixture.h"
+#include "support/temp_folder.h"
 #include "support/wav_writer.h"
 #include "support/world_fixture.h"
 #include "world/area.h"
@@ -109,6 +111,47 @@ TEST_F(MapFilesTest, MissingMusicFallsBackToTheMainTheme) {
     int fallback = assets.bgmSound;
     enter("Main_02", withFiles("", "", "another_missing.mp3"));
     EXPECT_EQ(assets.bgmSound, fallback) << "both fall back to the same music, which continues";
+}
+
+// A picture the map names cannot be read: the entry is refused whole (the
+// map shown goes on with its own pictures, no image is lost or left over)
+// and the player's log names the file, never a silent black picture.
+TEST_F(MapFilesTest, AMapWhosePictureCannotBeReadIsRefusedWhole) {
+    writeWholeFile(fs::path(harness::gameFolder()) / "data" / "broken.bmp", "BM not a picture");
+    enter("Main_01", withFiles("chips_a.bmp", "back_a.bmp", "tune_a.wav", "boxes_a.bmp"));
+    const int chip = assets.chipImage[1], background = assets.backgroundImage, box = assets.itemBoxChip[0];
+    const int tile = map.tiles[3][14], images = kit::liveImageCount(), music = assets.bgmSound;
+    struct Refused {
+        MapLayout layout;
+        const char* named;
+    };
+    const Refused cases[] = {
+        {withFiles("no_chips.bmp", "back_b.bmp", "tune_b.wav", "boxes_a.bmp"), "no_chips.bmp"},
+        {withFiles("chips_b.bmp", "no_back.bmp", "tune_b.wav", "boxes_a.bmp"), "no_back.bmp"},
+        {withFiles("chips_b.bmp", "back_b.bmp", "tune_b.wav", "no_boxes.bmp"), "no_boxes.bmp"},
+        {withFiles("chips_b.bmp", "broken.bmp", "tune_b.wav", "boxes_a.bmp"), "broken.bmp"},
+    };
+    for (const Refused& refused : cases) {
+        MapLayout layout = refused.layout;
+        layout.rows.assign(15, std::string(30, '.')); // no floor: nothing of it may arrive
+        harness::writeMap("Main_02", layout);
+        area.mapName.assign("Main_02");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(enterMap()) << refused.named;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("data/") + refused.named), std::string::npos) << said;
+        EXPECT_NE(said.find("Main_02"), std::string::npos) << said;
+        EXPECT_EQ(mapName(), "Main_01");
+        EXPECT_EQ(map.tiles[3][14], tile);
+        EXPECT_EQ(assets.chipImage[1], chip);
+        EXPECT_EQ(assets.backgroundImage, background);
+        EXPECT_EQ(assets.itemBoxChip[0], box);
+        EXPECT_EQ(assets.bgmSound, music);
+        EXPECT_EQ(kit::liveImageCount(), images) << refused.named;
+    }
+    // The same map with its pictures in place enters as ever.
+    enter("Main_02", withFiles("chips_b.bmp", "back_b.bmp", "tune_b.wav", "boxes_a.bmp"));
+    EXPECT_NE(assets.chipImage[1], chip);
 }
 
 // ---- the field frame ------------------------------------------------------------------

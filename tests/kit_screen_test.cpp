@@ -353,6 +353,40 @@ TEST_F(KitScreen, TurnedDrawsBlendLikePlainDraws) {
     }
 }
 
+// Scaled and mirrored draws (the kit samples those itself) give exactly
+// what plain draws of the picture scaled or mirrored beforehand give.
+TEST_F(KitScreen, ScaledAndMirroredDrawsBlendLikePlainDraws) {
+    const Picture small{3, 2, {red, green, rgb(10, 200, 90), yellow, rgb(120, 30, 250), white}};
+    Picture doubled{6, 4, {}}, mirrored{3, 2, {}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) doubled.pixels.push_back(small.at(x / 2, y / 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) mirrored.pixels.push_back(small.at(2 - x, y));
+    int image = load(small), twice = load(doubled, "doubled.bmp"), backwards = load(mirrored, "mirrored.bmp");
+    struct Case {
+        Blend mode;
+        int value;
+        bool transparent;
+    };
+    const Case cases[] = {{Blend::None, 255, false}, {Blend::None, 255, true}, {Blend::Alpha, 100, false},
+                          {Blend::Alpha, 216, true}, {Blend::Add, 255, true},  {Blend::Add, 255, false},
+                          {Blend::Add, 77, true}};
+    for (const Case& c : cases) {
+        kit::setBlend(Blend::None, 0);
+        for (int y = 0; y < 8; ++y)
+            kit::drawBox(0, y, 80, y + 1, rgb(100 + 15 * y, 250 - 20 * y, 40 + 25 * y), true);
+        kit::setBlend(c.mode, c.value);
+        kit::drawImage(2, 2, twice, c.transparent);
+        kit::drawImageRotated(20 + 3, 2 + 2, 2.0, 0.0, image, c.transparent);
+        kit::drawImage(40, 2, backwards, c.transparent);
+        kit::drawImageMirrored(50, 2, image, c.transparent);
+        EXPECT_EQ(shownBlock(20, 2, 6, 4), shownBlock(2, 2, 6, 4)) << "scaled, blend " << int(c.mode);
+        EXPECT_EQ(shownBlock(50, 2, 3, 2), shownBlock(40, 2, 3, 2)) << "mirrored, blend " << int(c.mode);
+        EXPECT_EQ(shownBlock(19, 1, 8, 1), shownBlock(1, 1, 8, 1)) << "nothing drawn around the picture";
+        EXPECT_EQ(shownBlock(19, 6, 8, 1), shownBlock(1, 6, 8, 1));
+    }
+}
+
 TEST_F(KitScreen, TurnedDrawsAreClippedAtTheScreenEdges) {
     int image = load(asymmetric);
     // Turned by pi, the picture covers x -1..1 and y -1..0: on screen its
@@ -542,6 +576,68 @@ TEST_F(KitScreen, NewImagesAreBlackAndOpaque) {
     fillScreen(white);
     kit::drawImage(0, 0, image, true);
     EXPECT_EQ(shownBlock(0, 0, 2, 2), std::vector<Color>(4, black));
+}
+
+// The clear waits for the first draw and is skipped where an opaque
+// background covers the screen; wherever a draw leaves the screen
+// uncovered, blends with it or reads it, the screen is black there.
+TEST_F(KitScreen, ClearedScreenIsBlackUnderEveryKindOfFirstDraw) {
+    // A red full-screen picture with a green (colour key) band at x 100..109.
+    fillScreen(red);
+    kit::drawBox(100, 0, 110, kit::screenHeight, green, true);
+    int background = kit::makeImage(kit::screenWidth, kit::screenHeight);
+    kit::captureScreen(0, 0, kit::screenWidth, kit::screenHeight, background);
+    int captured = kit::makeImage(4, 4);
+    constexpr int w = kit::screenWidth, h = kit::screenHeight;
+    constexpr Color faded = rgb(128, 0, 0);
+    struct Case {
+        const char* name;
+        void (*draw)(int background, int captured);
+        Color left, band, middle,
+            right; // at x 0..3 on the top row; at 100, 300, 639 on the top and bottom rows
+    };
+    const Case cases[] = {
+        {"nothing", [](int, int) {}, black, black, black, black},
+        {"whole picture", [](int b, int) { kit::drawImage(0, 0, b, false); }, red, green, red, red},
+        {"two parts side by side",
+         [](int b, int) {
+             kit::drawImagePart(0, 0, 200, 0, w - 200, h, b, false);
+             kit::drawImagePart(w - 200, 0, 0, 0, 200, h, b, false);
+         },
+         red, red, red, red},
+        {"left part only", [](int b, int) { kit::drawImagePart(0, 0, 0, 0, 300, h, b, false); }, red, green,
+         black, black},
+        {"starting past the left edge", [](int b, int) { kit::drawImage(5, 0, b, false); }, black, red, red,
+         red},
+        {"filled box", [](int, int) { kit::drawBox(0, 0, w, h, red, true); }, red, red, red, red},
+        {"with the colour key", [](int b, int) { kit::drawImage(0, 0, b, true); }, red, black, red, red},
+        {"faded",
+         [](int b, int) {
+             kit::setBlend(Blend::Alpha, 128);
+             kit::drawImage(0, 0, b, false);
+         },
+         faded, rgb(0, 128, 0), faded, faded},
+        {"captured first",
+         [](int b, int c) {
+             kit::captureScreen(0, 0, 4, 4, c);
+             kit::drawImage(0, 0, b, false);
+             kit::drawImage(0, 0, c, false);
+         },
+         black, green, red, red},
+    };
+    for (const Case& c : cases) {
+        kit::setBlend(Blend::None, 0);
+        fillScreen(white);
+        kit::clearScreen();
+        c.draw(background, captured);
+        kit::setBlend(Blend::None, 0);
+        for (Color color : shownBlock(0, 0, 4, 1)) EXPECT_EQ(color, c.left) << c.name;
+        for (int y : {0, h - 1}) {
+            EXPECT_EQ(shown(100, y), c.band) << c.name;
+            EXPECT_EQ(shown(300, y), c.middle) << c.name;
+            EXPECT_EQ(shown(w - 1, y), c.right) << c.name;
+        }
+    }
 }
 
 TEST_F(KitScreen, ClearIgnoresTheBlendMode) {

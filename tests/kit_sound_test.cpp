@@ -90,6 +90,21 @@ TEST_F(Sound, StartedEffectsAreTraced) {
     EXPECT_TRUE(kit::headless::takeStartedSounds().empty());
 }
 
+// A long headless run that never reads the trace (a soak, a fuzz run) must
+// not grow with it: the trace keeps the latest effects only.
+TEST_F(Sound, AnUntakenTraceKeepsTheLatestThousandEffects) {
+    constexpr int kept = 1024;
+    int sound = kit::loadSound(tone.c_str(), 3);
+    for (int i = 0; i < 5 * kept; ++i) kit::playSound(sound, kit::Play::Background);
+    kit::playSoundFile(longTone.c_str(), kit::Play::Background);
+    std::vector<std::string> traced = kit::headless::takeStartedSounds();
+    ASSERT_EQ(traced.size(), size_t(kept));
+    EXPECT_EQ(traced.front(), "tone.wav");
+    EXPECT_EQ(traced.back(), "long.wav") << "the latest is kept";
+    kit::playSound(sound, kit::Play::Background);
+    EXPECT_EQ(kit::headless::takeStartedSounds(), std::vector<std::string>{"tone.wav"});
+}
+
 TEST_F(Sound, BadHandlesAndFilesDoNothing) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(kit::loadSound(temp.native("missing.wav").c_str(), 3), -1);

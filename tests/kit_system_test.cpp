@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,31 @@ TEST_F(Files, FailedAtomicWriteKeepsTheOldAndLeavesNoTemporary) {
     EXPECT_EQ(readWholeFile(temp.path() / "occupied" / "inner"), "kept");
     EXPECT_FALSE(kit::writeFileAtomic(sjisPath("no folder\\file").c_str(), "new", 3));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+}
+
+// A save killed between making its temporary and the rename leaves the
+// temporary; the next write of that file removes it, and only it.
+TEST_F(Files, AtomicWriteRemovesTemporariesLeftByAnEndedWriteAndNothingElse) {
+    const std::vector<std::string> left = {"save.dat.tmp-a1B2c3", "save.dat.tmp-XXXXXX"};
+    for (const std::string& name : left) writeWholeFile(temp.path() / name, "half a save");
+    const std::vector<std::string> kept = {
+        "save.dat.tmp-a1B2c",   // not six letters
+        "save.dat.tmp-a1B2c3d", // nor seven
+        "save.dat.tmp-a1B2.3",  // not letters or digits
+        "save.datx.tmp-a1B2c3", // another file's
+        "xsave.dat.tmp-a1B2c3", "save.dat.bad", "other.dat",
+    };
+    for (const std::string& name : kept) writeWholeFile(temp.path() / name, "kept");
+    fs::create_directory(temp.path() / "save.dat.tmp-folder");
+    fs::create_symlink(temp.path() / "other.dat", temp.path() / "save.dat.tmp-linked");
+
+    ASSERT_TRUE(kit::writeFileAtomic(sjisPath("save.dat").c_str(), "new", 3));
+    EXPECT_EQ(readWholeFile(temp.path() / "save.dat"), "new");
+    for (const std::string& name : left) EXPECT_FALSE(fs::exists(temp.path() / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(temp.path() / name)) << name;
+    EXPECT_TRUE(fs::is_directory(temp.path() / "save.dat.tmp-folder"));
+    EXPECT_TRUE(fs::is_symlink(temp.path() / "save.dat.tmp-linked"));
+    EXPECT_EQ(readWholeFile(temp.path() / "other.dat"), "kept");
 }
 
 TEST_F(Files, MakeDirectoryOneLevel) {

@@ -444,4 +444,36 @@ TEST_F(SaveSlotTest, ASaveCutShortAtAnyStepLeavesTheOldOrTheNewRecord) {
     EXPECT_TRUE(sawNew);
 }
 
+// A save killed before its rename leaves its temporary in the save folder;
+// the next save of that slot clears it away, and another slot's stays.
+TEST_F(SaveSlotTest, TheNextSaveOfASlotRemovesTheTemporaryAKilledSaveLeft) {
+    playSomeGame();
+    writeAndLoad(2);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        kit::setWriteStepHook([](kit::WriteStep step) {
+            if (step == kit::WriteStep::replace) std::_Exit(0);
+            return true;
+        });
+        writeSaveSlot(2);
+        std::_Exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> after = filesIn(folder.path() / "save");
+    ASSERT_EQ(after.size(), 2u);
+    std::string left = after[0] == "SaveData02.sav" ? after[1] : after[0];
+    ASSERT_EQ(left.rfind("SaveData02.sav.tmp-", 0), 0u) << left;
+    writeWholeFile(slotFile("SaveData01.sav.tmp-Ab12Cd"), "another slot's");
+
+    player.coins = 77;
+    EXPECT_EQ(writeSaveSlot(2), 1);
+    EXPECT_EQ(filesIn(folder.path() / "save"),
+              (std::vector<std::string>{"SaveData01.sav.tmp-Ab12Cd", "SaveData02.sav"}));
+    EXPECT_EQ(readWholeFile(slotFile("SaveData02.sav")), recordBytes());
+}
+
 } // namespace

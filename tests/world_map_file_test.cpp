@@ -5,6 +5,7 @@
 #include "field/platforms.h"
 #include "hero/player_state.h"
 #include "persist/save_slots.h"
+#include "support/bmp_writer.h"
 #include "support/field_harness.h"
 #include "support/map_fixture.h"
 #include "support/world_fixture.h"
@@ -188,7 +189,9 @@ TEST_F(WorldTest, ExtraBytesAfterThePlatformsAreIgnored) {
 
 TEST_F(WorldTest, FilesAtTheLimitsAreAccepted) {
     MapLayout layout = floorMap(998);
-    layout.chipFile = std::string(255, 'x');
+    layout.chipFile = std::string(255, 'x'); // the longest name a folder holds, and the picture is there
+    writeBmp((fs::path(harness::gameFolder()) / "data" / layout.chipFile).string(), 512, 512,
+             [](int x, int y) { return uint32_t(x ^ y); });
     layout.enemies.assign(256, MapObject{2, 2, 13});
     layout.boxes.assign(10, MapObject{2, 2, 31});
     layout.platforms.assign(64, MapObject{2, 2, 7});

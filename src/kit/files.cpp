@@ -1,10 +1,13 @@
 // File reading by handle, whole-file atomic writes and directories.
 #include "kit/system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -63,6 +66,43 @@ void syncDirectoryOf(const std::string& path) {
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+}
+
+// The name mkstemp gives a temporary of target: the target's name, the
+// marker, then six letters or digits.
+constexpr const char* temporaryMarker = ".tmp-";
+constexpr size_t temporaryLetters = 6;
+
+bool isTemporaryOf(const std::string& name, const std::string& targetName) {
+    std::string prefix = targetName + temporaryMarker;
+    if (name.size() != prefix.size() + temporaryLetters || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A write ended by a crash or a power cut leaves its temporary beside the
+// file. Only what such a write makes is removed: a regular file of ours,
+// named as mkstemp names it after this very file; a link, a folder or
+// anyone else's file of that name stays.
+void removeLeftTemporaries(const std::string& target) {
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string targetName = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return;
+    int folderFd = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (!isTemporaryOf(name, targetName)) continue;
+        struct stat info {};
+        if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        if (unlinkat(folderFd, name.c_str(), 0) == 0)
+            std::fprintf(stderr, "porukane: removed %s/%s, left by a write that never ended\n",
+                         folder.c_str(), name.c_str());
+    }
+    closedir(listing);
 }
 
 } // namespace
@@ -129,7 +169,8 @@ void fileClose(int handle) {
 bool writeFileAtomic(const char* sjisPath, const void* data, size_t size) {
     if (sjisPath == nullptr || (data == nullptr && size > 0)) return false;
     std::string target = nativePath(sjisPath);
-    std::string temporary = target + ".tmp-XXXXXX";
+    removeLeftTemporaries(target);
+    std::string temporary = target + temporaryMarker + std::string(temporaryLetters, 'X');
     int fd = stepRuns(WriteStep::createTemporary) ? mkstemp(temporary.data()) : -1;
     if (fd < 0) return false;
     bool ok = stepRuns(WriteStep::writeData) && writeAll(fd, data, size);

@@ -13,12 +13,41 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace kit {
 namespace {
 
 // Longest sound file name the trace keeps whole.
 constexpr size_t soundNameRoom = 128;
+// Effects the trace holds when nobody takes it (a long run without a sound
+// trace): the latest ones, so memory stays flat however long the run.
+constexpr size_t startedSoundsKept = 1024;
+
+// The latest effects started, oldest first, in a ring made once: noting one
+// inside a frame allocates nothing.
+struct StartedSounds {
+    std::vector<std::array<char, soundNameRoom>> names;
+    size_t first = 0;
+    size_t count = 0;
+
+    void note(const char* fileName) {
+        if (names.empty()) names.resize(startedSoundsKept);
+        size_t slot = (first + count) % names.size();
+        if (count == names.size())
+            first = (first + 1) % names.size();
+        else
+            ++count;
+        std::snprintf(names[slot].data(), soundNameRoom, "%s", fileName);
+    }
+    std::vector<std::string> take() {
+        std::vector<std::string> taken;
+        for (size_t i = 0; i < count; ++i) taken.emplace_back(names[(first + i) % names.size()].data());
+        first = count = 0;
+        return taken;
+    }
+};
 
 struct HeadlessState {
     bool enabled = false;
@@ -31,9 +60,7 @@ struct HeadlessState {
     bool keepShown = true;
     bool shownBehind = false; // a flip went by without a copy
     std::vector<uint32_t> shown = std::vector<uint32_t>(screenWidth * screenHeight, 0);
-    // Names of the effects started, in place: noting one inside a frame
-    // allocates nothing once the list has grown.
-    std::vector<std::array<char, soundNameRoom>> startedSounds;
+    StartedSounds startedSounds;
 };
 
 HeadlessState& state() {
@@ -105,10 +132,7 @@ bool saveShownPicture(const std::string& nativePngPath) {
 }
 
 std::vector<std::string> takeStartedSounds() {
-    std::vector<std::string> started;
-    for (const auto& name : state().startedSounds) started.emplace_back(name.data());
-    state().startedSounds.clear();
-    return started;
+    return state().startedSounds.take();
 }
 
 std::string playingMusic() {
@@ -142,8 +166,7 @@ void headlessStoreShown(pixman_image_t* back) {
 
 void noteSoundStarted(const char* fileName) {
     if (!state().enabled || fileName == nullptr) return;
-    std::array<char, soundNameRoom>& name = state().startedSounds.emplace_back();
-    std::snprintf(name.data(), name.size(), "%s", fileName);
+    state().startedSounds.note(fileName);
 }
 
 int64_t headlessClock() {

@@ -38,7 +38,7 @@ const uint32_t* shownPicture();
 bool saveShownPicture(const std::string& nativePngPath);
 
 // File names (without folder) of the sound effects started since the last
-// call, in order of playing.
+// call, in order of playing: the latest 1,024 when more were started.
 std::vector<std::string> takeStartedSounds();
 
 // File name (without folder) of the music playing now; empty when none plays.

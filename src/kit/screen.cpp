@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -90,11 +91,17 @@ struct BlendState {
 
 struct Canvas {
     pixman_image_t* back = nullptr;
+    uint32_t* backPixels = nullptr; // its pixels, row after row
+    ptrdiff_t backStride = 0;       // in pixels
     // One solid alpha mask per opacity, made once, so no draw allocates.
     std::array<pixman_image_t*, 256> opacityMasks{};
     // A 1x1 repeating picture pixman treats as a solid colour (boxes).
     pixman_image_t* boxColor = nullptr;
     uint32_t* boxPixel = nullptr;
+    // A clear asked for and not yet done; the columns left of paintedColumns
+    // are painted over already (see "the clear" below).
+    bool clearPending = false;
+    int paintedColumns = 0;
 };
 
 ImageStore store;
@@ -130,6 +137,10 @@ void dropIdleDecodedFiles(int framesKept) {
 
 uint32_t* pixelRow(pixman_image_t* picture, int y) {
     return pixman_image_get_data(picture) + y * (pixman_image_get_stride(picture) / 4);
+}
+
+uint32_t* screenRow(int y) {
+    return canvas.backPixels + y * canvas.backStride;
 }
 
 void releaseImage(Image& image) {
@@ -298,6 +309,50 @@ pixman_image_t* sourceFor(Image& image, bool transparent, bool turned = false) {
     return turned ? image.turnedKeyed : image.keyed;
 }
 
+struct Area {
+    int x1, y1, x2, y2; // x2, y2 exclusive
+    bool empty() const { return x1 >= x2 || y1 >= y2; }
+};
+
+Area clipToScreen(Area area) {
+    return {std::max(area.x1, 0), std::max(area.y1, 0), std::min(area.x2, screenWidth),
+            std::min(area.y2, screenHeight)};
+}
+
+// ---- the clear ------------------------------------------------------------------
+// Most scenes clear the screen and then paint an opaque background over all
+// of it, so the clear waits for the first draw: an opaque full-height draw
+// that continues the columns painted from the left edge takes its place
+// there, and anything else first clears what is still unpainted.
+
+void finishClear() {
+    if (!canvas.clearPending || !canvas.back) return;
+    canvas.clearPending = false;
+    int from = canvas.paintedColumns;
+    if (from == 0) {
+        std::memset(pixman_image_get_data(canvas.back), 0,
+                    size_t(pixman_image_get_stride(canvas.back)) * size_t(screenHeight));
+        return;
+    }
+    for (int y = 0; y < screenHeight; ++y)
+        std::memset(screenRow(y) + from, 0, size_t(screenWidth - from) * sizeof(uint32_t));
+}
+
+// Called before a draw writes the area: true when the draw, copying opaque
+// pixels, paints the next columns of a pending clear (no clearing needed).
+bool paintsOverClear(bool copies, Area area) {
+    if (!canvas.clearPending) return false;
+    if (copies && area.y1 == 0 && area.y2 == screenHeight && area.x1 <= canvas.paintedColumns) {
+        canvas.paintedColumns = std::max(canvas.paintedColumns, area.x2);
+        if (canvas.paintedColumns >= screenWidth) canvas.clearPending = false;
+        return true;
+    }
+    finishClear();
+    return false;
+}
+
+// ---- pixman -------------------------------------------------------------------
+
 // Operator and mask for the current blend mode; false when nothing would show.
 bool blendSetup(bool opaqueSource, pixman_op_t& op, pixman_image_t*& mask) {
     mask = nullptr;
@@ -317,24 +372,16 @@ bool blendSetup(bool opaqueSource, pixman_op_t& op, pixman_image_t*& mask) {
     return true;
 }
 
-// Composes source at (x, y) of the back buffer, reading it from (srcX, srcY)
-// (through its transform, if any), over a w x h area already clipped to the screen.
+// Composes source at (x, y) of the back buffer through pixman, reading it
+// from (srcX, srcY) (through its transform, if any), over a w x h area
+// already clipped to the screen.
 void compose(pixman_image_t* source, bool opaqueSource, int srcX, int srcY, int x, int y, int w, int h) {
     if (!canvas.back || w <= 0 || h <= 0) return;
     pixman_op_t op = PIXMAN_OP_OVER;
     pixman_image_t* mask;
     if (!blendSetup(opaqueSource, op, mask)) return;
+    paintsOverClear(op == PIXMAN_OP_SRC && !mask, {x, y, x + w, y + h});
     pixman_image_composite32(op, source, mask, canvas.back, srcX, srcY, 0, 0, x, y, w, h);
-}
-
-struct Area {
-    int x1, y1, x2, y2; // x2, y2 exclusive
-    bool empty() const { return x1 >= x2 || y1 >= y2; }
-};
-
-Area clipToScreen(Area area) {
-    return {std::max(area.x1, 0), std::max(area.y1, 0), std::min(area.x2, screenWidth),
-            std::min(area.y2, screenHeight)};
 }
 
 bool isIdentity(const pixman_transform_t& t) {
@@ -343,12 +390,14 @@ bool isIdentity(const pixman_transform_t& t) {
     return std::memcmp(&t, &identity, sizeof t) == 0;
 }
 
-// ---- turned draws -------------------------------------------------------------
-// pixman composes turned pictures through its general path, several times
-// slower than scaling; rotated shots and effects are the bulk of a busy
-// frame, so they are sampled here, row by row, over exactly the pixels the
-// image covers. Sampling follows pixman's nearest rule (pixel centres, a
-// sample on an edge belongs to the pixel before it) so both agree.
+// ---- the kit's own compositing -------------------------------------------------
+// Plain, turned and additive draws of images are composed here. pixman turns
+// pictures through its general path, several times slower than scaling, and
+// each of its calls costs more than a small shot's pixels; shots and effects
+// are the bulk of a busy frame. Turned draws are sampled row by row over
+// exactly the pixels the image covers, following pixman's nearest rule
+// (pixel centres, a sample on an edge belongs to the pixel before it), and
+// blending rounds as pixman does, so a draw gives the same pixels either way.
 
 // Each byte of x times a / 255, rounded.
 inline uint32_t scalePixel(uint32_t x, uint32_t a) {
@@ -375,39 +424,60 @@ inline uint32_t addPixel(uint32_t source, uint32_t target) {
     return rb | (ag << 8);
 }
 
-enum class TurnedOp { Copy, Over, OverFaded, Add, AddFaded };
+// How source pixels meet the screen. FadeOpaque is OverFaded for a picture
+// without transparency: every pixel has the same opacity.
+enum class Combine { Copy, Over, OverFaded, FadeOpaque, Add, AddFaded };
 
-// 16.16 fixed point in 64 bits: no overflow however far the steps run.
-using Fixed = int64_t;
-constexpr double fixedOne = 65536.0;
-
-int64_t floorDiv(int64_t a, int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-int64_t ceilDiv(int64_t a, int64_t b) {
-    return -floorDiv(-a, b);
-}
-
-// Narrows [lo, hi) to the steps n at which the sample (start + n * step - 1) >> 16
-// falls inside 0 .. size - 1.
-void keepInside(Fixed start, Fixed step, int size, int64_t& lo, int64_t& hi) {
-    Fixed first = start - 1, limit = (Fixed(size) << 16) - 1;
-    if (step == 0) {
-        if (first < 0 || first > limit) hi = lo;
-        return;
+// The combine of the current blend mode; false when nothing would show.
+bool combineFor(bool opaqueSource, Combine& combine) {
+    switch (blend.mode) {
+    case Blend::None:
+        combine = opaqueSource ? Combine::Copy : Combine::Over;
+        return true;
+    case Blend::Alpha:
+        if (blend.value < 255)
+            combine = opaqueSource ? Combine::FadeOpaque : Combine::OverFaded;
+        else
+            combine = opaqueSource ? Combine::Copy : Combine::Over;
+        break;
+    case Blend::Add:
+        combine = blend.value < 255 ? Combine::AddFaded : Combine::Add;
+        break;
     }
-    // first + n * step >= 0 and <= limit.
-    int64_t a = step > 0 ? ceilDiv(-first, step) : ceilDiv(limit - first, step);
-    int64_t b = step > 0 ? floorDiv(limit - first, step) : floorDiv(-first, step);
-    lo = std::max(lo, a);
-    hi = std::min(hi, b + 1);
+    return blend.value > 0;
+}
+
+// Calls draw with the combine as a compile-time constant, so each has a loop of its own.
+template <typename Draw> void withCombine(Combine combine, Draw&& draw) {
+    using C = Combine;
+    switch (combine) {
+    case C::Copy:
+        draw(std::integral_constant<C, C::Copy>{});
+        break;
+    case C::Over:
+        draw(std::integral_constant<C, C::Over>{});
+        break;
+    case C::OverFaded:
+        draw(std::integral_constant<C, C::OverFaded>{});
+        break;
+    case C::FadeOpaque:
+        draw(std::integral_constant<C, C::FadeOpaque>{});
+        break;
+    case C::Add:
+        draw(std::integral_constant<C, C::Add>{});
+        break;
+    case C::AddFaded:
+        draw(std::integral_constant<C, C::AddFaded>{});
+        break;
+    }
 }
 
 #if defined(__SSE2__)
 // Four pixels at a time, with the same rounding as the scalar forms.
+// (t + (t >> 8)) >> 8 of the scalar form equals (t * 257) >> 16 for 16-bit t.
 inline __m128i scaleLanes(__m128i x16, __m128i a16) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(x16, a16), _mm_set1_epi16(0x80));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x101));
 }
 
 inline __m128i scaleFour(__m128i x, __m128i a) {
@@ -417,106 +487,291 @@ inline __m128i scaleFour(__m128i x, __m128i a) {
     return _mm_packus_epi16(low, high);
 }
 
-inline __m128i overFour(__m128i source, __m128i target) {
+// Turned pictures mix clear and opaque pixels in no order a branch could
+// predict, so they blend without the two shortcuts; for premultiplied pixels
+// the sum gives what the shortcuts would (an alpha of 0 leaves the target as
+// it is, one of 255 gives the source).
+template <bool shortcuts> inline __m128i overFour(__m128i source, __m128i target) {
     __m128i alpha = _mm_srli_epi32(source, 24);
-    int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
-    if (opaque == 0xFFFF) return source;
-    int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()));
-    if (clear == 0xFFFF) return target;
+    if constexpr (shortcuts) {
+        int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
+        if (opaque == 0xFFFF) return source;
+        int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()));
+        if (clear == 0xFFFF) return target;
+    }
     alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
     alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
     __m128i inverse = _mm_xor_si128(alpha, _mm_set1_epi32(-1));
     return _mm_adds_epu8(source, scaleFour(target, inverse));
 }
+
+// Opaque source at opacity fade over target: source * fade + target * (255 - fade),
+// each product rounded on its own as in overFour (the sum never passes 255).
+inline __m128i fadeFour(__m128i source, __m128i target, __m128i fade16, __m128i inverse16) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_add_epi16(scaleLanes(_mm_unpacklo_epi8(source, zero), fade16),
+                                scaleLanes(_mm_unpacklo_epi8(target, zero), inverse16));
+    __m128i high = _mm_add_epi16(scaleLanes(_mm_unpackhi_epi8(source, zero), fade16),
+                                 scaleLanes(_mm_unpackhi_epi8(target, zero), inverse16));
+    return _mm_packus_epi16(low, high);
+}
 #endif
 
-// Blends count source pixels onto target by op.
-template <TurnedOp op> void combineRow(uint32_t* target, const uint32_t* source, int count, uint32_t fade) {
+// Blends count source pixels onto target by op. alphaFill makes an opaque
+// picture's pixels opaque (its alpha byte is not kept); shortcuts suit rows
+// of a picture as it is, where runs of clear or opaque pixels are common.
+template <Combine op, bool shortcuts = true>
+void combineRow(uint32_t* target, const uint32_t* source, int count, uint32_t fade, uint32_t alphaFill) {
+    if constexpr (op == Combine::Copy) {
+        std::memcpy(target, source, size_t(count) * sizeof(uint32_t));
+        return;
+    }
     int i = 0;
 #if defined(__SSE2__)
-    __m128i fadeFour = _mm_set1_epi8(char(fade));
-    for (; i + 4 <= count; i += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        auto* place = reinterpret_cast<__m128i*>(target + i);
-        if constexpr (op == TurnedOp::OverFaded || op == TurnedOp::AddFaded) s = scaleFour(s, fadeFour);
+    __m128i fades = _mm_set1_epi8(char(fade));
+    __m128i fade16 = _mm_set1_epi16(short(fade)), inverse16 = _mm_set1_epi16(short(255 - fade));
+    __m128i fillFour = _mm_set1_epi32(int(alphaFill));
+    auto four = [&](const uint32_t* from, uint32_t* to) {
+        __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), fillFour);
+        auto* place = reinterpret_cast<__m128i*>(to);
+        if constexpr (op == Combine::OverFaded || op == Combine::AddFaded) s = scaleFour(s, fades);
         __m128i d = _mm_loadu_si128(place);
-        if constexpr (op == TurnedOp::Over || op == TurnedOp::OverFaded) d = overFour(s, d);
-        if constexpr (op == TurnedOp::Add || op == TurnedOp::AddFaded) d = _mm_adds_epu8(d, s);
+        if constexpr (op == Combine::FadeOpaque) d = fadeFour(s, d, fade16, inverse16);
+        if constexpr (op == Combine::Over || op == Combine::OverFaded) d = overFour<shortcuts>(s, d);
+        if constexpr (op == Combine::Add || op == Combine::AddFaded) d = _mm_adds_epu8(d, s);
         _mm_storeu_si128(place, d);
+    };
+    for (; i + 4 <= count; i += 4) four(source + i, target + i);
+    if (int rest = count - i; rest > 0) {
+        // The last one to three pixels go the same way through a copy:
+        // pixel by pixel they would branch unpredictably.
+        uint32_t from[4] = {}, to[4] = {};
+        std::memcpy(from, source + i, size_t(rest) * sizeof(uint32_t));
+        std::memcpy(to, target + i, size_t(rest) * sizeof(uint32_t));
+        four(from, to);
+        std::memcpy(target + i, to, size_t(rest) * sizeof(uint32_t));
+        return;
     }
 #endif
     for (; i < count; ++i) {
-        if constexpr (op == TurnedOp::Over) target[i] = overPixel(source[i], target[i]);
-        if constexpr (op == TurnedOp::OverFaded)
-            target[i] = overPixel(scalePixel(source[i], fade), target[i]);
-        if constexpr (op == TurnedOp::Add) target[i] = addPixel(source[i], target[i]);
-        if constexpr (op == TurnedOp::AddFaded) target[i] = addPixel(scalePixel(source[i], fade), target[i]);
+        uint32_t s = source[i] | alphaFill;
+        if constexpr (op == Combine::Over) target[i] = overPixel(s, target[i]);
+        if constexpr (op == Combine::OverFaded || op == Combine::FadeOpaque)
+            target[i] = overPixel(scalePixel(s, fade), target[i]);
+        if constexpr (op == Combine::Add) target[i] = addPixel(s, target[i]);
+        if constexpr (op == Combine::AddFaded) target[i] = addPixel(scalePixel(s, fade), target[i]);
     }
 }
+
+// The pixels of a picture as the own compositing reads them.
+struct Pixels {
+    const uint32_t* data;
+    ptrdiff_t stride; // in pixels
+    int width, height;
+    uint32_t alphaFill; // opaqueAlpha for an opaque picture, else 0
+
+    Pixels(pixman_image_t* picture, bool opaque)
+        : data(pixman_image_get_data(picture)), stride(pixman_image_get_stride(picture) / 4),
+          width(pixman_image_get_width(picture)), height(pixman_image_get_height(picture)),
+          alphaFill(opaque ? opaqueAlpha : 0) {}
+    const uint32_t* row(int64_t y) const { return data + y * stride; }
+};
+
+// Composes the w x h pixels of source from (srcX, srcY) at (x, y), an area
+// already clipped to the screen and to the picture.
+void blit(const Pixels& source, int srcX, int srcY, int x, int y, int w, int h) {
+    if (!canvas.back || w <= 0 || h <= 0) return;
+    Combine combine;
+    if (!combineFor(source.alphaFill != 0, combine)) return;
+    paintsOverClear(combine == Combine::Copy, {x, y, x + w, y + h});
+    uint32_t fade = uint32_t(blend.value);
+    withCombine(combine, [&](auto op) {
+        for (int row = 0; row < h; ++row)
+            combineRow<op()>(screenRow(y + row) + x, source.row(srcY + row) + srcX, w, fade,
+                             source.alphaFill);
+    });
+}
+
+// ---- turned draws ---------------------------------------------------------------
+
+// 16.16 fixed point in 64 bits: no overflow however far the steps run.
+using Fixed = int64_t;
+constexpr double fixedOne = 65536.0;
+constexpr Fixed fixedStep = 65536; // one pixel
+
+Fixed toFixed(double value) {
+    return Fixed(std::llround(value * fixedOne));
+}
+
+// Where the samples of the area's first pixel and the steps to the next
+// pixel of a row and to the next row fall in the image; the sample itself is
+// (value - 1) >> 16, the edge rule.
+struct Steps {
+    Fixed u, v;               // at the centre of the area's first pixel
+    Fixed du, dv;             // along a row
+    Fixed uRowStep, vRowStep; // from row to row
+};
+
+int64_t floorDiv(int64_t a, int64_t positive) {
+    int64_t q = a / positive;
+    return q - (q * positive > a);
+}
+
+// floor((start + row * rise) / divisor) for row 0, 1, 2, ... with one
+// division at the start and none after.
+class FloorSteps {
+public:
+    FloorSteps() = default;
+    FloorSteps(int64_t start, int64_t rise, int64_t divisor)
+        : q(floorDiv(start, divisor)), r(start - q * divisor), dq(floorDiv(rise, divisor)),
+          dr(rise - dq * divisor), d(divisor) {}
+    int64_t value() const { return q; }
+    void next() {
+        // Without a branch: the carries come in no pattern a branch could predict.
+        r += dr;
+        int64_t carry = r >= d;
+        r -= carry * d;
+        q += dq + carry;
+    }
+
+private:
+    int64_t q = 0, r = 0;   // the value and what the division left over (0 <= r < d)
+    int64_t dq = 0, dr = 0; // the same for rise
+    int64_t d = 1;
+};
+
+// Along one image axis, the steps n of a screen row whose samples
+// first + n * step lie inside the image (0 .. (size << 16) - 1), followed
+// from row to row, where first moves by rowStep.
+class AxisSpan {
+public:
+    AxisSpan(Fixed first, Fixed step, Fixed rowStep, int size)
+        : first(first), step(step), rowStep(rowStep), limit((Fixed(size) << 16) - 1) {
+        if (step > 0) {
+            // n >= ceil(-first / step) and n <= floor((limit - first) / step).
+            in = FloorSteps(step - 1 - first, -rowStep, step);
+            out = FloorSteps(limit - first + step, -rowStep, step);
+        } else if (step < 0) {
+            // n >= ceil((first - limit) / -step) and n <= floor(first / -step).
+            in = FloorSteps(first - limit - step - 1, rowStep, -step);
+            out = FloorSteps(first - step, rowStep, -step);
+        }
+    }
+    // Narrows [lo, hi) to this row's steps inside.
+    void narrow(int64_t& lo, int64_t& hi) const {
+        if (step == 0) {
+            if (first < 0 || first > limit) hi = lo;
+            return;
+        }
+        lo = std::max(lo, in.value());
+        hi = std::min(hi, out.value());
+    }
+    void nextRow() {
+        first += rowStep;
+        in.next();
+        out.next();
+    }
+
+private:
+    Fixed first, step, rowStep, limit;
+    FloorSteps in, out; // the first step inside and the first past the far edge
+};
 
 // Samples count pixels along a row of the screen and blends them by op,
 // a short run at a time through a buffer on the stack.
-template <TurnedOp op>
-void sampleRow(uint32_t* target, int count, const uint32_t* pixels, int stride, Fixed u, Fixed v, Fixed du,
-               Fixed dv, uint32_t fade, bool opaqueSource) {
+template <Combine op>
+void sampleRow(uint32_t* target, int count, const Pixels& source, Fixed u, Fixed v, Fixed du, Fixed dv,
+               uint32_t fade) {
     constexpr int run = 128;
     uint32_t sampled[run];
-    uint32_t alphaFill = opaqueSource ? opaqueAlpha : 0;
+    const uint32_t* pixels = source.data;
+    ptrdiff_t stride = source.stride;
+    uint32_t alphaFill = source.alphaFill;
     for (int done = 0; done < count; done += run) {
         int n = std::min(run, count - done);
-        uint32_t* out = op == TurnedOp::Copy ? target + done : sampled;
+        uint32_t* out = op == Combine::Copy ? target + done : sampled;
         for (int i = 0; i < n; ++i, u += du, v += dv)
             out[i] = pixels[(v >> 16) * stride + (u >> 16)] | alphaFill;
-        if constexpr (op != TurnedOp::Copy) combineRow<op>(target + done, sampled, n, fade);
+        if constexpr (op != Combine::Copy) combineRow<op, false>(target + done, sampled, n, fade, 0);
     }
 }
 
-template <TurnedOp op>
-void sampleArea(pixman_image_t* source, bool opaqueSource, const pixman_f_transform& t, Area area,
-                uint32_t fade) {
-    const uint32_t* pixels = pixman_image_get_data(source);
-    int stride = pixman_image_get_stride(source) / 4;
-    int w = pixman_image_get_width(source), h = pixman_image_get_height(source);
-    auto toFixed = [](double value) { return Fixed(std::llround(value * fixedOne)); };
-    Fixed du = toFixed(t.m[0][0]), dv = toFixed(t.m[1][0]);
-    Fixed uRowStep = toFixed(t.m[0][1]), vRowStep = toFixed(t.m[1][1]);
-    double x0 = area.x1 + 0.5, y0 = area.y1 + 0.5;
-    Fixed uRow = toFixed(t.m[0][0] * x0 + t.m[0][1] * y0 + t.m[0][2]);
-    Fixed vRow = toFixed(t.m[1][0] * x0 + t.m[1][1] * y0 + t.m[1][2]);
-    for (int y = area.y1; y < area.y2; ++y, uRow += uRowStep, vRow += vRowStep) {
+template <Combine op> void sampleTurnedArea(const Pixels& source, const Steps& s, Area area, uint32_t fade) {
+    Fixed uRow = s.u - 1, vRow = s.v - 1;
+    AxisSpan alongU(uRow, s.du, s.uRowStep, source.width), alongV(vRow, s.dv, s.vRowStep, source.height);
+    for (int y = area.y1; y < area.y2;
+         ++y, uRow += s.uRowStep, vRow += s.vRowStep, alongU.nextRow(), alongV.nextRow()) {
         int64_t lo = 0, hi = area.x2 - area.x1;
-        keepInside(uRow, du, w, lo, hi);
-        keepInside(vRow, dv, h, lo, hi);
+        alongU.narrow(lo, hi);
+        alongV.narrow(lo, hi);
         if (lo >= hi) continue;
-        uint32_t* target = pixelRow(canvas.back, y) + area.x1 + lo;
-        sampleRow<op>(target, int(hi - lo), pixels, stride, uRow - 1 + lo * du, vRow - 1 + lo * dv, du, dv,
-                      fade, opaqueSource);
+        uint32_t* target = screenRow(y) + area.x1 + lo;
+        sampleRow<op>(target, int(hi - lo), source, uRow + lo * s.du, vRow + lo * s.dv, s.du, s.dv, fade);
     }
 }
 
-void sampleTurned(pixman_image_t* source, bool opaqueSource, const pixman_f_transform& t, Area area) {
-    uint32_t fade = uint32_t(blend.value);
-    bool faded = fade < 255;
-    switch (blend.mode) {
-    case Blend::None:
-        if (opaqueSource)
-            sampleArea<TurnedOp::Copy>(source, true, t, area, fade);
-        else
-            sampleArea<TurnedOp::Over>(source, false, t, area, fade);
-        break;
-    case Blend::Alpha:
-        if (faded)
-            sampleArea<TurnedOp::OverFaded>(source, opaqueSource, t, area, fade);
-        else
-            sampleArea<TurnedOp::Over>(source, opaqueSource, t, area, fade);
-        break;
-    case Blend::Add:
-        if (faded)
-            sampleArea<TurnedOp::AddFaded>(source, opaqueSource, t, area, fade);
-        else
-            sampleArea<TurnedOp::Add>(source, opaqueSource, t, area, fade);
-        break;
+// A draw that only scales or mirrors: each screen column samples the same
+// image column on every row and each row one image row, so the columns are
+// worked out once, and a row that repeats the one above is not sampled again.
+template <Combine op> void sampleScaledArea(const Pixels& source, const Steps& s, Area area, uint32_t fade) {
+    int64_t lo = 0, hi = area.x2 - area.x1;
+    AxisSpan(s.u - 1, s.du, 0, source.width).narrow(lo, hi);
+    if (lo >= hi) return;
+    int count = int(hi - lo);
+    std::array<int32_t, screenWidth> columns;
+    Fixed u = s.u - 1 + lo * s.du;
+    for (int i = 0; i < count; ++i, u += s.du) columns[size_t(i)] = int32_t(u >> 16);
+    std::array<uint32_t, screenWidth> sampled;
+    Fixed v = s.v - 1, lastV = (Fixed(source.height) << 16) - 1;
+    int64_t sampledRow = -1;
+    for (int y = area.y1; y < area.y2; ++y, v += s.vRowStep) {
+        if (v < 0 || v > lastV) continue;
+        int64_t row = v >> 16;
+        uint32_t* target = screenRow(y) + area.x1 + lo;
+        uint32_t* out = op == Combine::Copy ? target : sampled.data();
+        if (op == Combine::Copy || row != sampledRow) {
+            const uint32_t* from = source.row(row);
+            if (s.du == -fixedStep) {
+                // Mirrored at its own size: the row backwards.
+                const uint32_t* last = from + columns[0];
+                for (int i = 0; i < count; ++i) out[i] = last[-i] | source.alphaFill;
+            } else {
+                for (int i = 0; i < count; ++i) out[i] = from[columns[size_t(i)]] | source.alphaFill;
+            }
+            sampledRow = row;
+        }
+        if constexpr (op != Combine::Copy) combineRow<op>(target, sampled.data(), count, fade, 0);
     }
+}
+
+void sampleTurned(const Pixels& source, const pixman_f_transform& t, Area area) {
+    Combine combine;
+    if (!combineFor(source.alphaFill != 0, combine)) return;
+    finishClear();
+    double x0 = area.x1 + 0.5, y0 = area.y1 + 0.5;
+    Steps steps{toFixed(t.m[0][0] * x0 + t.m[0][1] * y0 + t.m[0][2]),
+                toFixed(t.m[1][0] * x0 + t.m[1][1] * y0 + t.m[1][2]),
+                toFixed(t.m[0][0]),
+                toFixed(t.m[1][0]),
+                toFixed(t.m[0][1]),
+                toFixed(t.m[1][1])};
+    bool scaleOnly = steps.dv == 0 && steps.uRowStep == 0;
+    uint32_t fade = uint32_t(blend.value);
+    withCombine(combine, [&](auto op) {
+        if (scaleOnly)
+            sampleScaledArea<op()>(source, steps, area, fade);
+        else
+            sampleTurnedArea<op()>(source, steps, area, fade);
+    });
+}
+
+// True when the transform only mirrors or flips the image at its own size,
+// between whole pixels: pixman's fixed-point sampling and the kit's then
+// land on exactly the same pixels, whoever draws it.
+bool movesWholePixels(const pixman_f_transform& t) {
+    auto whole = [](double value) { return value == std::floor(value) && std::fabs(value) < 1e9; };
+    return std::fabs(t.m[0][0]) == 1.0 && std::fabs(t.m[1][1]) == 1.0 && t.m[0][1] == 0.0 &&
+           t.m[1][0] == 0.0 && whole(t.m[0][2]) && whole(t.m[1][2]);
 }
 
 // Draws image through transform (screen coordinates to image coordinates)
@@ -528,18 +783,18 @@ void composeTransformed(Image& image, bool transparent, const pixman_f_transform
     if (!pixman_transform_from_pixman_f_transform(&fixed, &toImage)) return;
     int w = area.x2 - area.x1, h = area.y2 - area.y1;
     if (isIdentity(fixed)) {
-        // Screen and image coordinates coincide: a plain draw (pixman would
-        // drop an identity transform and allocate again for the next one).
-        compose(sourceFor(image, transparent), !transparent, area.x1, area.y1, area.x1, area.y1, w, h);
+        // Screen and image coordinates coincide: a plain draw.
+        blit(Pixels(sourceFor(image, transparent), !transparent), area.x1, area.y1, area.x1, area.y1, w, h);
         return;
     }
     if (blend.mode != Blend::None && blend.value <= 0) return;
     bool scaleOnly = fixed.matrix[0][1] == 0 && fixed.matrix[1][0] == 0;
-    if (!scaleOnly || blend.mode == Blend::Add) {
-        sampleTurned(sourceFor(image, transparent), !transparent, toImage, area);
+    if (!scaleOnly || blend.mode == Blend::Add || movesWholePixels(toImage)) {
+        sampleTurned(Pixels(sourceFor(image, transparent), !transparent), toImage, area);
         return;
     }
-    // pixman scales (and mirrors) quickly with its own fast paths.
+    // pixman scales quickly with its own fast paths.
+    finishClear();
     pixman_image_t* source = sourceFor(image, transparent, true);
     pixman_image_set_transform(source, &fixed);
     // Outside the image the source is transparent, so even a plain draw must
@@ -670,6 +925,7 @@ void captureScreen(int x1, int y1, int x2, int y2, int handle) {
     // The part of the rectangle that is on the screen and fits into the image.
     Area area = clipToScreen({x1, y1, std::min(x2, x1 + image->width), std::min(y2, y1 + image->height)});
     if (area.empty()) return;
+    finishClear();
     // Decoded files stay as read: an image loaded from one gets pixels of its own.
     if (image->file && !takePixelsPrivate(*image)) return;
     pixman_image_composite32(PIXMAN_OP_SRC, canvas.back, nullptr, image->opaque, area.x1, area.y1, 0, 0,
@@ -681,8 +937,8 @@ void captureScreen(int x1, int y1, int x2, int y2, int handle) {
 
 void clearScreen() {
     if (!canvas.back) return;
-    std::memset(pixman_image_get_data(canvas.back), 0,
-                size_t(pixman_image_get_stride(canvas.back)) * size_t(pixman_image_get_height(canvas.back)));
+    canvas.clearPending = true;
+    canvas.paintedColumns = 0;
 }
 
 namespace {
@@ -700,8 +956,8 @@ void drawPartOf(Image& image, int x, int y, int srcX, int srcY, int w, int h, bo
     int64_t cx2 = std::min<int64_t>(dx + (right - left), screenWidth);
     int64_t cy2 = std::min<int64_t>(dy + (bottom - top), screenHeight);
     if (cx1 >= cx2 || cy1 >= cy2) return;
-    compose(sourceFor(image, transparent), !transparent, int(left + cx1 - dx), int(top + cy1 - dy), int(cx1),
-            int(cy1), int(cx2 - cx1), int(cy2 - cy1));
+    blit(Pixels(sourceFor(image, transparent), !transparent), int(left + cx1 - dx), int(top + cy1 - dy),
+         int(cx1), int(cy1), int(cx2 - cx1), int(cy2 - cy1));
 }
 
 void drawStretchedOf(Image& image, int x1, int y1, int x2, int y2, bool transparent) {
@@ -792,6 +1048,8 @@ bool screenStart() {
     canvas.back = pixman_image_create_bits(PIXMAN_x8r8g8b8, screenWidth, screenHeight, nullptr, 0);
     canvas.boxColor = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, nullptr, 0);
     if (!canvas.back || !canvas.boxColor) return false;
+    canvas.backPixels = pixman_image_get_data(canvas.back);
+    canvas.backStride = pixman_image_get_stride(canvas.back) / 4;
     pixman_image_set_repeat(canvas.boxColor, PIXMAN_REPEAT_NORMAL);
     canvas.boxPixel = pixman_image_get_data(canvas.boxColor);
     for (int alpha = 0; alpha < 256; ++alpha) {
@@ -814,6 +1072,8 @@ void screenShutdown() {
 }
 
 pixman_image_t* backBuffer() {
+    // Whoever asks reads or writes the pixels themselves.
+    finishClear();
     return canvas.back;
 }
 
@@ -828,8 +1088,8 @@ void composeToScreen(pixman_image_t* premultiplied, int x, int y) {
     int64_t cx2 = std::min<int64_t>(int64_t(x) + w, screenWidth);
     int64_t cy2 = std::min<int64_t>(int64_t(y) + h, screenHeight);
     if (cx1 >= cx2 || cy1 >= cy2) return;
-    compose(premultiplied, false, int(cx1 - x), int(cy1 - y), int(cx1), int(cy1), int(cx2 - cx1),
-            int(cy2 - cy1));
+    blit(Pixels(premultiplied, false), int(cx1 - x), int(cy1 - y), int(cx1), int(cy1), int(cx2 - cx1),
+         int(cy2 - cy1));
 }
 
 } // namespace detail

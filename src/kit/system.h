@@ -91,7 +91,9 @@ void fileClose(int handle);
 
 // Writes data to path as a whole: into a temporary file beside it, flushed
 // to disk, then renamed over the old file. On any failure the old file is
-// kept, the temporary removed, and false returned.
+// kept, the temporary removed, and false returned. Temporaries of the same
+// file left by a write that never ended (the process killed) are removed
+// first: regular files of this user named path.tmp-XXXXXX, nothing else.
 bool writeFileAtomic(const char* sjisPath, const void* data, size_t size);
 // The steps of writeFileAtomic, in order, for tests of full and failing
 // disks: a hook set here runs before each step; when it returns false the

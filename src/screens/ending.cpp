@@ -85,7 +85,10 @@ void practiceEntryFrame() {
     player.fineX = newGameX;
     player.fineY = newGameY;
     player.life = player.shownLife = player.maxLife;
-    enterMap();
+    if (!enterMap()) {
+        leaveForTitle(tutorialMap);
+        return;
+    }
     latchHeroButtons();
 }
 

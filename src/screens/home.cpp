@@ -110,7 +110,10 @@ void goToTutorial() {
     fadeToPicture(transitionEnter, fillWhiteWithStatus);
     recreateWorkImage(assets.menuBackground);
     area.mapName.assign(tutorialMap);
-    enterMap();
+    if (!enterMap()) {
+        leaveForTitle(tutorialMap);
+        return;
+    }
     player.x = tutorialX;
     player.y = tutorialY;
     player.fineX = tutorialX;

@@ -11,6 +11,7 @@
 #include "frame/transition.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
+#include "kit/system.h"
 #include "persist/save_slots.h"
 #include "screens/config_screen.h"
 #include "ui/menu_dialogs.h"
@@ -179,9 +180,7 @@ bool continueAtHome() {
     player.fineY = continueY;
     player.magic = player.maxMagic;
     player.life = player.shownLife = player.maxLife;
-    if (enterMap()) return true;
-    std::fprintf(stderr, "porukane: the map %s could not be entered; back to the title\n", homeMap);
-    return false;
+    return enterMap();
 }
 
 void startChosenGame() {
@@ -196,7 +195,7 @@ void startChosenGame() {
     currentSlot = slot;
     if (choice == 1 && readSaveSlot(currentSlot) == 1) {
         if (!continueAtHome()) {
-            setUpTitle();
+            leaveForTitle(homeMap);
             return;
         }
     } else {
@@ -253,6 +252,12 @@ void setUpTitle() {
     titleScreen.startChoice = 0;
     game.scene = sceneTitle;
     playMusic(musicNamed, "BGM_Title.mp3");
+}
+
+void leaveForTitle(const char* sjisMapName) {
+    std::fprintf(stderr, "porukane: the map %s could not be entered; back to the title\n",
+                 kit::utf8FromSjis(sjisMapName).c_str());
+    setUpTitle();
 }
 
 void titleFrame() {

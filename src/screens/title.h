@@ -5,6 +5,10 @@
 
 // Enters the title scene: pictures, slot labels, the fade and the music.
 void setUpTitle();
+// After a map that could not be entered (the map entry has said why): says
+// so on stderr and sets up the title, so the hero never falls through an
+// empty screen.
+void leaveForTitle(const char* sjisMapName);
 // The frame function of the title scene.
 void titleFrame();
 // The start menu pop-up opened for the slot in currentSlot (1..3).
