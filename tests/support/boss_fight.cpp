@@ -6,6 +6,7 @@
 #include "support/screen_driver.h"
 
 #include "enemies/enemies.h"
+#include "enemies/enemy_shots.h"
 #include "field/reset_world.h"
 #include "frame/config.h"
 #include "frame/input.h"
@@ -14,6 +15,7 @@
 #include "world/tile_map.h"
 #include "world/world_flags.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -28,6 +30,7 @@ namespace {
 constexpr int shotSpeed = 10;     // the normal shot's pixels a frame
 constexpr int shotReach = 6;      // how deep inside the box a shot must pass to count
 constexpr int standTolerance = 6; // close enough to where the hero wants to stand
+constexpr int recoveryIcon = 3;   // the tile attribute of a recovery stand
 
 void copyShippedWorld() {
     static bool copied = false;
@@ -66,7 +69,12 @@ Box hitBoxOf(const EnemyRecord& e) {
 bool shotWouldHit(int aim, int facing, const Box& box) {
     double dx = facing > 0 ? 56 : -16;
     double dy = 7 + 18 * aim;
-    dx += 8 * aim * facing;
+    if (aim > 0) {
+        dx -= 13 * facing;
+        dy += 9;
+    } else {
+        dx += 8 * aim * facing;
+    }
     double angle = std::atan2(static_cast<double>(aim), static_cast<double>(facing));
     double x = player.x + dx + 12, y = player.y + dy + 12;
     double vx = std::cos(angle) * shotSpeed, vy = std::sin(angle) * shotSpeed;
@@ -88,30 +96,35 @@ struct Stand {
 };
 
 // The stands on the hero's floor from which a level or a rising shot meets
-// the box, on both sides; the nearest free one wins.
-bool chooseStand(const Box& box, Stand& stand) {
+// the box, on both sides; the nearest one inside the arena and clear of the
+// boss's body wins. A rising shot aims at the box's near lower corner.
+bool chooseStand(const Box& box, const Arena& arena, Stand& stand) {
     const int reach = (18 + player.shotLevel[0]) * shotSpeed;
     const int diagonal = static_cast<int>(reach * 0.7);
-    const int mapRight = map.width * tileSize - tileSize - 64;
+    constexpr int inset = 24, jumpGain = 60;
     std::vector<Stand> stands;
     double muzzleY = player.y + 19;
-    double centreX = (box.left + box.right) / 2, centreY = (box.top + box.bottom) / 2;
     if (muzzleY > box.top + 8 && muzzleY < box.bottom - 8) {
         stands.push_back({static_cast<int>(box.left) - 68 - reach / 2, false});
         stands.push_back({static_cast<int>(box.right) + 4 + reach / 2, false});
     }
-    double rise = player.y + 1 - centreY;
+    double rise = player.y + 1 - (box.bottom - inset);
     if (rise > 0) {
         bool jumpNeeded = rise > diagonal - 10;
-        double climb = jumpNeeded ? rise - 60 : rise;
+        double climb = jumpNeeded ? rise - jumpGain : rise;
         if (climb < diagonal) {
-            stands.push_back({static_cast<int>(centreX - 60 - climb), jumpNeeded});
-            stands.push_back({static_cast<int>(centreX - 4 + climb), jumpNeeded});
+            stands.push_back({static_cast<int>(box.left + inset - 60 - climb), jumpNeeded});
+            stands.push_back({static_cast<int>(box.right - inset - 4 + climb), jumpNeeded});
         }
+    }
+    double drop = box.top + inset - (player.y + 46);
+    if (drop > 0 && drop < diagonal) {
+        stands.push_back({static_cast<int>(box.left + inset - 55 - drop), false});
+        stands.push_back({static_cast<int>(box.right - inset - 9 + drop), false});
     }
     bool found = false;
     for (const Stand& s : stands) {
-        if (s.x < tileSize || s.x > mapRight) continue;
+        if (s.x < arena.left || s.x > arena.right) continue;
         // never under or inside the boss's body
         if (s.x + 44 > box.left - 8 && s.x + 20 < box.right + 8 && box.bottom > player.y - 40) continue;
         if (!found || std::abs(s.x - player.x) < std::abs(stand.x - player.x)) stand = s;
@@ -119,6 +132,52 @@ bool chooseStand(const Box& box, Stand& stand) {
     }
     return found;
 }
+
+// A way the hero may move for the next frames: walking (-1, 0, +1) and
+// whether he jumps.
+struct Dodge {
+    int walk;
+    bool jump;
+};
+
+// The first frame (1..dodgeLook) in which an enemy shot or the boss's body
+// would meet the hero if he moved so; dodgeLook + 1 when none would. A
+// rough sketch of his motion is enough: walking at his top speed, a jump
+// rising at its start speed under the game's gravity.
+constexpr int dodgeLook = 16;
+constexpr int shotMargin = 6;
+
+int firstTouch(const Dodge& d, const Box* body) {
+    double x = player.x, y = player.y, vy = player.airborne ? player.vy : 0;
+    const double walkSpeed = 2.25 + 0.25 * player.speedLevel;
+    const double floorY = player.airborne ? 1e9 : player.y;
+    if (d.jump && !player.airborne) vy = -(9 + player.jumpLevel);
+    for (int t = 1; t <= dodgeLook; ++t) {
+        x += d.walk * walkSpeed;
+        if (d.jump || player.airborne) {
+            y += vy;
+            vy = std::min(vy + 0.8, 12.0);
+            if (y > floorY) y = floorY;
+        }
+        for (const EnemyShot& shot : enemyShots) {
+            if (!shot.shotActive) continue;
+            double cx = shot.shotX + 12 + shot.shotDX * t, cy = shot.shotY + 12 + shot.shotDY * t;
+            if (cx > x + 20 - shotMargin && cx < x + 44 + shotMargin && cy > y + 8 - shotMargin &&
+                cy < y + 56 + shotMargin)
+                return t;
+        }
+        if (body && body->left < x + 44 && x + 20 < body->right && body->top < y + 54 && y + 8 < body->bottom)
+            return t;
+    }
+    return dodgeLook + 1;
+}
+
+// Life or magic so low that a player would go back to the recovery stand.
+bool worn(const Arena& arena) {
+    return arena.recoveryX >= 0 && (player.life < player.maxLife / 3 || player.magic < 8);
+}
+
+int lowestLife = 0;
 
 } // namespace
 
@@ -149,21 +208,40 @@ int shotBit() {
 int upHoldBit() {
     return buttonBit(config.buttonFor[actionUpHold]);
 }
+int downHoldBit() {
+    return buttonBit(config.buttonFor[actionDownHold]);
+}
 int decideBit() {
     return buttonBit(config.buttonFor[actionDecide]);
 }
 
-int fightBoss(int boss, int frames) {
+int fightBoss(int boss, int frames, Arena arena) {
+    lowestLife = player.life;
+    if (arena.right < 0) arena.right = map.width * tileSize - tileSize - 64;
     int jumpHeld = 0;
+    bool refilling = false;
     for (int played = 0; played < frames; ++played) {
         if (worldFlags.bossDefeated[boss] == 1) return played;
         const EnemyRecord* e = liveBoss();
         int bits = 0;
-        if (e) {
+        bool wasRefilling = refilling;
+        refilling = refilling ? player.life < player.maxLife || player.magic < player.maxMagic : worn(arena);
+        if (wasRefilling && !refilling && arena.climb) arena.climb();
+        if (refilling && player.airborne == 0) {
+            // to the stand, then up until the flash refills both
+            bool atStand = std::abs(player.x - arena.recoveryX) <= standTolerance;
+            bool onStand = fieldIcon.fieldIconKind == recoveryIcon;
+            if (!atStand)
+                bits = player.x < arena.recoveryX ? padRight : padLeft;
+            else if (!onStand)
+                bits = played % 4 < 2 ? padDown | jumpBit() : 0; // on a ledge above it: drop down
+            else
+                bits = played % 4 < 2 ? padUp : 0;
+        } else if (e) {
             Box box = hitBoxOf(*e);
             int toward = (box.left + box.right) / 2 > player.x + 32 ? 1 : -1;
             Stand stand{player.x, false};
-            bool canStand = chooseStand(box, stand);
+            bool canStand = chooseStand(box, arena, stand);
             if (canStand && std::abs(stand.x - player.x) > standTolerance) {
                 bits |= stand.x > player.x ? padRight : padLeft;
             } else if (player.facing != toward) {
@@ -171,20 +249,54 @@ int fightBoss(int boss, int frames) {
             } else if (canStand && stand.jump && player.airborne == 0 && jumpHeld == 0) {
                 jumpHeld = 16;
             }
+            // Out of the way of shots and the boss's body first, as long as
+            // the hero stays in the arena.
+            int walk = bits & padRight ? 1 : bits & padLeft ? -1 : 0;
+            if (jumpHeld == 0 && firstTouch({walk, false}, &box) <= dodgeLook) {
+                const Dodge dodges[] = {{0, false}, {-1, false}, {1, false},
+                                        {0, true},  {-1, true},  {1, true}};
+                int best = -1, bestTime = 0;
+                for (int i = 0; i < 6; ++i) {
+                    const Dodge& d = dodges[i];
+                    if (d.jump && player.airborne) continue;
+                    // on the floor, leaving the arena is the last way out; off
+                    // a ledge there is no way back
+                    bool leaves = (d.walk < 0 && player.x - 24 < arena.left) ||
+                                  (d.walk > 0 && player.x + 24 > arena.right);
+                    if (leaves && arena.floorY >= 0) continue;
+                    int time = firstTouch(d, &box) - (leaves ? 4 : 0);
+                    if (time > bestTime) best = i, bestTime = time;
+                }
+                if (best >= 0) {
+                    bits &= ~(padLeft | padRight);
+                    if (dodges[best].walk) bits |= dodges[best].walk > 0 ? padRight : padLeft;
+                    if (dodges[best].jump) jumpHeld = 16;
+                }
+            }
             if (jumpHeld > 0) {
                 bits |= jumpBit();
                 --jumpHeld;
+            } else if (arena.floorY >= 0 && player.airborne == 0 && player.y < arena.floorY &&
+                       played % 2 == 0) {
+                bits = padDown | jumpBit(); // landed on a ledge above the arena: drop back through it
             }
             if (played % 2 == 0) {
                 if (shotWouldHit(0, player.facing, box))
                     bits |= shotBit();
                 else if (shotWouldHit(-1, player.facing, box))
                     bits |= shotBit() | upHoldBit();
+                else if (shotWouldHit(1, player.facing, box))
+                    bits |= shotBit() | downHoldBit();
             }
         }
         frame(bits);
+        lowestLife = std::min(lowestLife, player.life);
     }
     return worldFlags.bossDefeated[boss] == 1 ? frames : -1;
+}
+
+int lowestLifeInFight() {
+    return lowestLife;
 }
 
 void sitOutFinale() {
@@ -218,7 +330,12 @@ void pressUp(int waitFrames) {
     for (int i = 0; i < waitFrames; ++i) frame(0);
 }
 
-void openedBox() {
+void openBoxAhead(int direction, bool jumpUp) {
+    // One queue for the walk, the fanfare and the message: the box's own
+    // loop takes its frames from it as the field did.
+    int pad = direction > 0 ? padRight : padLeft;
+    if (jumpUp) screen_driver::hold(pad | jumpBit(), 10);
+    screen_driver::hold(pad, 40);
     screen_driver::idle(400); // the fanfare plays to its end (at most five seconds)
     for (int i = 0; i < 6; ++i) screen_driver::press(decideBit());
     screen_driver::runQueued();

@@ -5,6 +5,7 @@
 // fires only when the shot would hit.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace boss_fight {
@@ -26,13 +27,30 @@ bool startOnShippedMap(const std::string& name, int column, int row, const HeroL
 int jumpBit();
 int shotBit();
 int upHoldBit();
+int downHoldBit();
 int decideBit();
 
+// Where the hero fights: his x stays within left..right (-1: the map's
+// east wall); landed above floorY (his y on the arena's floor; -1: any) he
+// drops back through the one-way ledge; and with a recovery stand on the
+// floor at recoveryX (his x there), he goes back to it when life or magic
+// runs low.
+struct Arena {
+    int left = 32, right = -1;
+    int floorY = -1;
+    int recoveryX = -1;
+    // the way from the floor up into the arena, after a visit to the stand
+    std::function<void()> climb;
+};
+
 // Plays at most frames field frames against the live boss of the map, as a
-// player who only stands on the floor (and jumps to reach a high boss).
-// Returns the frames played until the boss fell (it counts as fallen when
-// its boss flag is set), or -1.
-int fightBoss(int boss, int frames);
+// player who stays on the floor (and jumps to reach a high boss). Returns
+// the frames played until the boss fell (it counts as fallen when its boss
+// flag is set), or -1.
+int fightBoss(int boss, int frames, Arena arena = {});
+
+// The hero's lowest life during the last fight.
+int lowestLifeInFight();
 
 // The boss finale and the boss's speech: frames pass until the speech window
 // opens, then decide is pressed until it closes.
@@ -47,7 +65,8 @@ void jump(int direction, int holdFrames = 16);
 // Holds up for a few frames (a door or an icon), then waits frames.
 void pressUp(int waitFrames = 120);
 
-// After walking into a box: its fanfare plays out and its message is closed.
-void openedBox();
+// Walks (jumping first, for a box on a dais) into the box ahead (direction
+// -1 or +1), lets its fanfare play out and closes its message.
+void openBoxAhead(int direction, bool jumpUp = false);
 
 } // namespace boss_fight
