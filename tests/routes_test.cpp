@@ -1,6 +1,7 @@
 // Recorded routes: every tests/routes/<name>.keys is played through
 // porukane-headless in a fresh game folder (no saves, no settings) and must
-// meet each checkpoint of tests/routes/<name>.check.
+// meet each checkpoint of tests/routes/<name>.check; and the route bot's
+// itineraries, which make the keys files again.
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string runnerBinary = PORUKANE_BINARY_DIR "/tools/headless/porukane-headless";
+const std::string botBinary = PORUKANE_BINARY_DIR "/tools/routebot/routebot";
 const fs::path routeFolder = fs::path(PORUKANE_SOURCE_DIR) / "tests" / "routes";
 const fs::path builtGame = PORUKANE_GAME_DIR;
 
@@ -77,5 +80,60 @@ INSTANTIATE_TEST_SUITE_P(Routes, RouteReplay, ::testing::ValuesIn(routeNames()),
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// Runs the route bot on an itinerary in a fresh game; returns its exit
+// status, with what it printed and what it said.
+int runItinerary(const std::string& plan, std::string& printed, std::string& said,
+                 const std::string& startKeys = "") {
+    TempFolder game;
+    makeFreshGame(game.path());
+    std::ofstream(game.path() / "route.plan") << plan;
+    if (!startKeys.empty()) std::ofstream(game.path() / "start.keys") << startKeys;
+    std::string command = "'" + botBinary + "' --dir '" + game.native() + "' --plan '" +
+                          game.native("route.plan") + "' > '" + game.native("out.keys") + "' 2> '" +
+                          game.native("said.txt") + "'";
+    int status = std::system(command.c_str());
+    printed = readWholeFile(game.path() / "out.keys");
+    said = readWholeFile(game.path() / "said.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RouteItinerary, PrintsTheWholeKeysFileWithEachStepAboveItsInput) {
+    // The recorded start is kept up to its frame (comments too, the line that
+    // runs past it cut there); each step's line heads the input it chose.
+    std::string startKeys = "# Title\n150 z\n# Practice_01\n190-260 right\n300 x\n";
+    std::string plan = "start start.keys 200\nhold 9\nhold 1 z # the answer\nhold 5 down x\nhold 2 q\n";
+    std::string printed, said;
+    ASSERT_EQ(runItinerary(plan, printed, said, startKeys), 0) << said;
+    EXPECT_EQ(printed,
+              "# Title\n150 z\n# Practice_01\n190-200 right\n"
+              "# hold 9\n# hold 1 z\n210 z\n# hold 5 down x\n211-215 down x\n# hold 2 q\n216-217 q\n");
+    EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
+}
+
+TEST(RouteItinerary, RefusesAMistakeNamingItsLine) {
+    struct Case {
+        const char* plan;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"jump 3,4\n", "line 1: unknown step 'jump'"},
+        {"hold 10\n\nwalk 5\n", "line 3: 'walk' needs COLUMN,ROW"},
+        {"hold 5\nstart a.keys 10\n", "line 2: 'start' comes first"},
+        {"fight 40\n", "line 1: 'fight' needs a boss number"},
+        {"hold 3 jump\n", "line 1: unknown key"},
+        {"door 3,11\n", "line 1: 'door' takes 2 values"},
+        {"edge left Main_01\n", "line 1: 'edge' needs top or bottom"},
+        {"box 3,99\n", "line 1: 'box' needs the cell"},
+        {"# only a comment\n", "the itinerary has no steps"},
+        {"start missing.keys 10\nhold 1\n", "cannot read"},
+    };
+    for (const Case& c : cases) {
+        std::string printed, said;
+        EXPECT_EQ(runItinerary(c.plan, printed, said), 2) << c.plan;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.plan << said;
+        EXPECT_EQ(printed, "") << c.plan;
+    }
+}
 
 } // namespace

@@ -7,6 +7,7 @@
 // the way) in a copy first. Prints the input it chose in the runner's --input
 // format, to be appended to the route.
 #include "../headless/runner_options.h"
+#include "itinerary.h"
 #include "map_plan.h"
 #include "reach.h"
 #include "world_links.h"
@@ -15,6 +16,7 @@
 #include "frame/game_state.h"
 #include "game/startup.h"
 #include "hero/player_state.h"
+#include "items/item_catalogue.h"
 #include "kit/headless.h"
 #include "kit/input_script.h"
 #include "kit/system.h"
@@ -44,19 +46,26 @@ constexpr int padDown = 1, padLeft = 2, padRight = 4, padUp = 8, padZ = 16, padX
 constexpr int firePeriod = 8;
 constexpr int jumpHold = 14;
 constexpr double progressWeight = 2.0; // per pixel toward the goal map's door
+constexpr double facingAwayCost = 24;  // pixels of way a boss fight pays for turning his back
+constexpr double inFrontCost = 48;     // and for standing where the boss's shots fly
+constexpr int shotReach = 200;         // how far the hero's first shot flies, about
+constexpr int shotReachSlack = 16;
 constexpr double failed = -1e12;
 constexpr double reached = 1e9;
 
 const char* const usage =
     "usage: routebot --dir GAMEFOLDER --input ROUTE.keys --from FRAME --goal boss:N|map:NAME|cell:COLUMN\n"
     "                [--step FRAMES] [--look FRAMES] [--limit FRAMES] [--toward left|right] [--care N]\n"
+    "                [--range PIXELS]\n"
     "       routebot ... --to COLUMN,ROW|top|bottom [--goal map:NAME]\n"
+    "       routebot --dir GAMEFOLDER --plan ROUTE.plan [options]\n"
     "plays on after FRAME of the route until the goal; prints the chosen input.\n"
     "A map is sought through doors (holding up) in the given direction; a cell\n"
     "is reached when the hero stands where holding up uses an icon in that column.\n"
     "With --to the hero walks the map's plan to a place (his centre's column and\n"
     "the row his feet stand on; several places with ';') or out through an edge,\n"
-    "then, when a map is the goal, holds up there.\n";
+    "then, when a map is the goal, holds up there.\n"
+    "With --plan it plays an itinerary, step after step, and prints the whole keys file.\n";
 
 // Plan walking: each try is a wait, then one planned move, then standing
 // still until the hero has settled.
@@ -66,6 +75,7 @@ constexpr int settleLimit = 240;
 constexpr int doorHold = 40;
 constexpr int idleWhenStuck = 20;
 constexpr int stuckLimit = 12;
+constexpr int noWayLimit = 40;
 constexpr int framesPerLifePoint = 40;
 
 // One move tried at a step: a held direction, whether to jump at its start,
@@ -94,6 +104,7 @@ struct Bot {
     int goalColumn = -1;
     int toward = 1;    // +1 right, -1 left
     double care = 3.0; // what a point of the hero's life is worth against one of an enemy's
+    int range = 0;     // fighting a boss: the gap to keep to his body (0: do not close in)
     bool planWalk = false;
     bool verbose = false;
     routebot::PlanGoal planGoal;
@@ -107,6 +118,12 @@ struct Bot {
     int reportAt = 0;
     double startScore = 0;
     bool done = false;
+    int actStart = 0; // the frame before the running act's first
+    int depth = 0;    // 0 the original, 1 a copy trying a move, 2 a copy trying what follows it
+    std::vector<bool> chosenEscapes;
+    bool wholeFile = false;                         // print the recorded start too (itineraries)
+    std::string startText;                          // the recorded route it starts from
+    std::vector<std::pair<int, std::string>> marks; // frame a step began, the step
 };
 
 Bot bot;
@@ -138,14 +155,17 @@ struct Walker {
     Attempt attempt;
     std::map<std::string, routebot::MapPlan> plans; // by map name and tiles
     int stuck = 0;
+    int noWay = 0;       // waits for a way to open
     int reportPipe = -1; // in a copy trying an attempt
     std::string attemptMap;
 } walker;
 
+bool bossInSights();
+
 int padFor(const Move& move, int offset) {
     int bits = move.direction;
     if (move.jump && offset < jumpHold) bits |= padZ;
-    if (move.fire && offset % firePeriod == 0) bits |= padX;
+    if (move.fire && offset % firePeriod == 0 && bossInSights()) bits |= padX;
     return bits;
 }
 
@@ -178,10 +198,51 @@ bool heroLost() {
     return player.life <= 0 || player.gameOver != 0 || game.scene != 1;
 }
 
+// The boss being fought, or nullptr.
+const EnemyRecord* foughtBoss() {
+    for (const EnemyRecord& enemy : enemies)
+        if (enemy.life > 0 && enemy.bossNumber == bot.goalBoss) return &enemy;
+    return nullptr;
+}
+
+// How far the hero's middle is from the boss's body, sideways; 0 inside it.
+int gapToBoss(const EnemyRecord& boss) {
+    int middle = player.x + world::kTile;
+    int left = boss.x + boss.hitLeft, right = boss.x + boss.hitRight;
+    if (middle < left) return left - middle;
+    if (middle > right) return middle - right;
+    return 0;
+}
+
+// Closing in on a boss: every pixel beyond the shot's range costs, and so
+// does facing away from him (no shot reaches him then).
+double closingIn() {
+    const EnemyRecord* boss = foughtBoss();
+    if (bot.range <= 0 || boss == nullptr) return 0;
+    double cost = std::max(0, gapToBoss(*boss) - bot.range);
+    int towardHim = boss->x + (boss->hitLeft + boss->hitRight) / 2 > player.x + world::kTile ? 1 : -1;
+    if (player.facing != towardHim) cost += facingAwayCost;
+    // His shots fly ahead of him: behind his back is the safe side.
+    if (boss->facing == -towardHim) cost += inFrontCost;
+    return -progressWeight * cost;
+}
+
+// In a fight, magic is spent only on shots that can reach the boss: he is
+// ahead, near enough, at the height of the shot. Other fights fire freely.
+bool bossInSights() {
+    const EnemyRecord* boss = foughtBoss();
+    if (bot.range <= 0 || boss == nullptr) return true;
+    int middle = player.x + world::kTile;
+    bool ahead = player.facing > 0 ? boss->x + boss->hitRight > middle : boss->x + boss->hitLeft < middle;
+    int shotY = player.y + world::kTile;
+    bool level = shotY > boss->y + boss->hitTop - shotReachSlack && shotY < boss->y + boss->hitBottom;
+    return ahead && level && gapToBoss(*boss) <= shotReach;
+}
+
 // Higher is better: enemy life taken, hero life kept and, when a map is
 // sought, the way made toward it.
 double standing() {
-    double progress = 0;
+    double progress = closingIn();
     if (!bot.goalMap.empty()) progress = progressWeight * bot.toward * player.x;
     if (bot.goalColumn >= 0)
         progress = -progressWeight * std::abs(player.x + iconReach - (32 * bot.goalColumn + 16));
@@ -200,21 +261,22 @@ double scoreNow() {
     std::_Exit(0);
 }
 
-// Tries every move in a copy of the game; returns the best one.
-int chooseMove() {
-    double best = failed * 2;
-    int bestMove = 0;
-    for (int m = 0; m < static_cast<int>(std::size(moves)); ++m) {
+// Tries each of the moves in a copy of the game. Returns the best one and
+// its score in the original; in a copy, returns the move it is to play.
+int tryMoves(const std::vector<int>& tried, double& best, bool& inCopy) {
+    best = failed * 2;
+    int bestMove = tried.front();
+    inCopy = false;
+    for (int m : tried) {
         int fds[2];
         if (pipe(fds) != 0) break;
         int pid = kit::headless::forkGame();
         if (pid == 0) {
             close(fds[0]);
             bot.reportPipe = fds[1];
-            bot.reportAt = bot.waits + bot.step + bot.look;
-            bot.startScore = standing();
             bot.currentMove = m;
-            bot.moveStart = bot.waits + 1;
+            bot.moveStart = bot.waits;
+            inCopy = true;
             return m;
         }
         close(fds[1]);
@@ -232,37 +294,98 @@ int chooseMove() {
     return bestMove;
 }
 
+// Tries every move in a copy of the game; returns the best one.
+int chooseMove() {
+    std::vector<int> all;
+    for (int m = 0; m < static_cast<int>(std::size(moves)); ++m) all.push_back(m);
+    double best = 0;
+    bool inCopy = false;
+    double start = standing();
+    int chosen = tryMoves(all, best, inCopy);
+    if (inCopy) {
+        bot.reportAt = bot.waits + bot.step + bot.look;
+        bot.startScore = start;
+        bot.depth = 1;
+    }
+    return chosen;
+}
+
+// In a fight, a copy that has played its move tries each answer to what
+// follows (standing, either way, a jump) and reports the best: the move is
+// judged by what can be done after it, not by keeping it up.
+void tryFollowUps() {
+    static const std::vector<int> followUps = {0, 1, 2, 3};
+    double best = 0;
+    bool inCopy = false;
+    int move = tryMoves(followUps, best, inCopy);
+    if (inCopy) {
+        bot.depth = 2;
+        bot.currentMove = move;
+        return;
+    }
+    report(best);
+}
+
+// The recorded route's lines up to the frame the bot took over, with their
+// comments, the last ones cut at that frame.
+void printRecordedStart() {
+    std::istringstream lines(bot.startText);
+    std::string comments; // held until the input they head is known to be played
+    for (std::string line; std::getline(lines, line);) {
+        std::string body = line.substr(0, line.find('#'));
+        if (body.find_first_not_of(" \t\r") == std::string::npos) {
+            comments += line + "\n";
+            continue;
+        }
+        std::vector<kit::InputScriptLine> parsed;
+        std::string error;
+        if (!kit::parseInputScript(line, parsed, error) || parsed.size() != 1) continue;
+        const kit::InputScriptLine& held = parsed[0];
+        if (held.first > bot.from) {
+            comments.clear();
+            continue;
+        }
+        std::printf("%s%s\n", comments.c_str(),
+                    kit::inputScriptLine(held.first, std::min(held.last, bot.from), held.padBits, held.escape)
+                        .c_str());
+        comments.clear();
+    }
+}
+
+// The input the bot chose, runs of equal buttons one line each; with an
+// itinerary, the whole keys file, each step's input under its line.
 void printChosen() {
-    // Runs of equal pad bits become one line each.
-    static const std::pair<int, const char*> names[] = {
-        {padDown, "down"}, {padLeft, "left"}, {padRight, "right"}, {padUp, "up"}, {padZ, "z"}, {padX, "x"}};
+    if (bot.wholeFile) printRecordedStart();
+    size_t mark = 0;
+    auto frameOf = [](size_t i) { return bot.from + 1 + static_cast<int>(i); };
+    auto markAt = [&](size_t i) { return mark < bot.marks.size() && bot.marks[mark].first == frameOf(i); };
     size_t i = 0;
     while (i < bot.chosen.size()) {
+        while (markAt(i)) std::printf("# %s\n", bot.marks[mark++].second.c_str());
         size_t j = i;
-        while (j + 1 < bot.chosen.size() && bot.chosen[j + 1] == bot.chosen[i]) ++j;
-        if (bot.chosen[i] != 0) {
-            int first = bot.from + 1 + static_cast<int>(i), last = bot.from + 1 + static_cast<int>(j);
-            std::string keys;
-            for (const auto& [bit, name] : names)
-                if (bot.chosen[i] & bit) keys += std::string(" ") + name;
-            if (first == last)
-                std::printf("%d%s\n", first, keys.c_str());
-            else
-                std::printf("%d-%d%s\n", first, last, keys.c_str());
-        }
+        while (j + 1 < bot.chosen.size() && bot.chosen[j + 1] == bot.chosen[i] &&
+               bot.chosenEscapes[j + 1] == bot.chosenEscapes[i] &&
+               !(mark < bot.marks.size() && bot.marks[mark].first == frameOf(j + 1)))
+            ++j;
+        if (bot.chosen[i] != 0 || bot.chosenEscapes[i])
+            std::printf(
+                "%s\n",
+                kit::inputScriptLine(frameOf(i), frameOf(j), bot.chosen[i], bot.chosenEscapes[i]).c_str());
         i = j + 1;
     }
     std::fflush(stdout);
 }
 
 [[noreturn]] void finish(const char* how) {
-    std::fprintf(stderr, "routebot: %s at frame %d (map %s, life %d)\n", how, bot.waits,
-                 kit::nativePath(area.mapName.text()).c_str(), player.life);
+    std::fprintf(stderr, "routebot: %s at frame %d (map %s, life %d, enemies' life %d)\n", how, bot.waits,
+                 kit::nativePath(area.mapName.text()).c_str(), player.life, enemyLife());
     printChosen();
     std::_Exit(0);
 }
 
 // ---- plan walking -------------------------------------------------------------
+
+int actOver();
 
 std::string liveMapName() {
     return kit::nativePath(area.mapName.text());
@@ -504,7 +627,13 @@ bool chooseAttempt() {
     }
     std::map<int, int> distance = plan->distances(bot.planGoal);
     auto here = distance.find(spot);
-    if (spot < 0 || here == distance.end()) finish("no way to the place from here");
+    if (spot < 0 || here == distance.end()) {
+        // A way may yet open (a boss's wall falls after his finale): wait and look again.
+        if (++walker.noWay > noWayLimit) finish("no way to the place from here");
+        a.wait = idleWhenStuck;
+        startAttempt(a);
+        return false;
+    }
     auto ranked = movesOn(*plan, distance, spot);
     if (bot.verbose)
         std::fprintf(stderr, "routebot: frame %d at (%d, %d), %d frames away, %zu ways on\n", bot.waits,
@@ -597,9 +726,9 @@ int planWalkFrame() {
         }
         return bits;
     }
-    if (goalReached()) finish("goal reached");
+    if (goalReached()) return actOver();
     if (heroLost()) finish("the hero was lost");
-    if (bot.waits > bot.from + bot.limit) finish("frame limit reached");
+    if (bot.waits > bot.actStart + bot.limit) finish("frame limit reached");
     if (!walker.attempt.active) {
         walker.attemptMap = liveMapName();
         chooseAttempt();
@@ -618,6 +747,176 @@ int planWalkFrame() {
     return bits;
 }
 
+// One frame of the greedy search (fights, seeking a map): the pad bits to hold.
+int greedyFrame(int frame) {
+    if (bot.reportPipe >= 0) {
+        // A copy trying a move.
+        if (goalReached() || heroLost() || frame >= bot.reportAt) report(scoreNow());
+        if (bot.goalBoss >= 0 && bot.range > 0 && bot.depth == 1 && frame == bot.moveStart + bot.step)
+            tryFollowUps();
+    } else {
+        if (goalReached()) return actOver();
+        if (heroLost()) finish("the hero was lost");
+        if (frame > bot.actStart + bot.limit) finish("frame limit reached");
+        if ((frame - bot.actStart - 1) % bot.step == 0) {
+            bot.currentMove = chooseMove();
+            bot.moveStart = frame;
+        }
+    }
+    int offset = frame - bot.moveStart;
+    // A copy seeking a map holds up after its move, so standing at a door counts.
+    bool lookingOn = bot.reportPipe >= 0 && offset >= bot.step && !bot.goalMap.empty();
+    return lookingOn ? padUp : padFor(moves[bot.currentMove], offset);
+}
+
+// ---- itineraries --------------------------------------------------------------
+
+struct Tour {
+    bool active = false;
+    routebot::Itinerary itinerary;
+    size_t at = 0; // the running act
+    bool begun = false;
+    int box = -1;           // the box being opened
+    std::vector<int> drink; // the menu keys of drinking the life potion, while it is drunk
+    size_t drunk = 0;
+} tour;
+
+constexpr int touchLimit = 120;
+constexpr int padMenu = 1024;
+// In a fight the hero drinks his life potion (through the field menu) when
+// his life falls this low.
+constexpr int drinkAtLife = 30;
+
+// The field menu's keys that drink the potion: open the menu, down to the
+// potion, decide, answer yes, close it again.
+std::vector<int> drinkingKeys() {
+    const std::pair<int, int> presses[] = {{padMenu, 1}, {0, 30}, {padDown, 40}, {0, 10}, {padZ, 1}, {0, 20},
+                                           {padUp, 6},   {0, 15}, {padZ, 1},     {0, 30}, {padX, 1}, {0, 40}};
+    std::vector<int> keys;
+    for (auto [pad, frames] : presses) keys.insert(keys.end(), static_cast<size_t>(frames), pad);
+    return keys;
+}
+
+// Fighting: the potion is drunk before the life runs out; then the fight goes on.
+int fightFrame(int frame) {
+    bool copy = bot.reportPipe >= 0;
+    // Beaten: the hero stands through the boss's last explosions.
+    if (!copy && worldFlags.bossDefeated[bot.goalBoss] != 0)
+        return bossFinale.bossFinaleTimer > 0 ? 0 : actOver();
+    if (!copy && tour.drink.empty() && player.ownedItem[ownedLifePotion] == 1 && player.life > 0 &&
+        player.life <= drinkAtLife && !goalReached()) {
+        std::fprintf(stderr, "routebot: frame %d: drinking the life potion at life %d\n", frame, player.life);
+        tour.drink = drinkingKeys();
+        tour.drunk = 0;
+    }
+    if (!tour.drink.empty()) {
+        if (tour.drunk < tour.drink.size()) return tour.drink[tour.drunk++];
+        tour.drink.clear();
+        if (player.ownedItem[ownedLifePotion] == 1) finish("the life potion was not drunk");
+        // The search goes on in steps from here.
+        bot.actStart = frame - 1;
+    }
+    return greedyFrame(frame);
+}
+constexpr int boxHold = 4, boxWindowOpen = 40, boxAfterClose = 20;
+
+int actOver() {
+    if (!tour.active) finish("goal reached");
+    bot.done = true;
+    return 0;
+}
+
+void beginAct(const routebot::Act& act, int frame) {
+    using routebot::Act;
+    bot.actStart = frame - 1;
+    bot.planWalk = act.kind == Act::walk;
+    bot.planGoal = routebot::PlanGoal{act.spots, act.top, act.bottom};
+    bot.goalMap = act.kind == Act::walk || act.kind == Act::seek ? act.map : std::string();
+    bot.goalBoss = act.kind == Act::fight ? act.boss : -1;
+    bot.goalColumn = -1;
+    bot.range = act.range;
+    bot.toward = act.toward;
+    walker.attempt.active = false;
+    walker.stuck = 0;
+    walker.noWay = 0;
+    tour.box = -1;
+    if (act.kind == Act::openBox)
+        for (int i = 0; i < itemBoxCapacity; ++i)
+            if (itemBoxes[i].column == act.column && itemBoxes[i].row == act.row) tour.box = i;
+    if (bot.marks.empty() || bot.marks.back().second != act.step) {
+        bot.marks.push_back({frame, act.step});
+        std::fprintf(stderr, "routebot: frame %d (%s, life %d): %s\n", frame, liveMapName().c_str(),
+                     player.life, act.step.c_str());
+    }
+    tour.begun = true;
+}
+
+// Walking into a switch until it is used.
+int touchFrame(const routebot::Act& act, int frame) {
+    for (int i = 0; i < mapSwitchCount; ++i) {
+        const MapSwitch& s = mapSwitches[i];
+        if (s.column == act.column && s.row == act.row && s.present == 0) return actOver();
+    }
+    if (frame - bot.actStart > touchLimit) finish("the switch was not used");
+    int target = act.column * world::kTile + world::kTile / 2;
+    return target > player.x + world::kTile ? padRight : padLeft;
+}
+
+// Holding up at a box, then closing the window that shows what it held.
+int boxFrame(int frame) {
+    if (tour.box < 0) finish("no box at that cell");
+    int t = frame - bot.actStart;
+    if (t == 1 && itemBoxes[tour.box].closed == 0) return actOver(); // opened before
+    if (t <= boxHold) return padUp;
+    if (t == boxHold + boxWindowOpen) return padZ;
+    if (t < boxHold + boxWindowOpen + boxAfterClose) return 0;
+    if (itemBoxes[tour.box].closed != 0) finish("the box did not open");
+    return actOver();
+}
+
+// One frame of the itinerary: the running act's pad bits; an act that is
+// over gives way to the next in the same frame.
+int tourFrame(int frame, bool& escape) {
+    using routebot::Act;
+    const std::vector<Act>& acts = tour.itinerary.acts;
+    for (;;) {
+        if (tour.at >= acts.size()) finish("the itinerary is done");
+        const Act& act = acts[tour.at];
+        if (!tour.begun) beginAct(act, frame);
+        bot.done = false;
+        int bits = 0;
+        switch (act.kind) {
+        case Act::keys: {
+            size_t t = static_cast<size_t>(frame - bot.actStart - 1);
+            if (t < act.pads.size()) {
+                escape = act.escapes[t];
+                return act.pads[t];
+            }
+            bot.done = true;
+            break;
+        }
+        case Act::walk:
+            bits = planWalkFrame();
+            break;
+        case Act::seek:
+            bits = greedyFrame(frame);
+            break;
+        case Act::fight:
+            bits = fightFrame(frame);
+            break;
+        case Act::touch:
+            bits = touchFrame(act, frame);
+            break;
+        case Act::openBox:
+            bits = boxFrame(frame);
+            break;
+        }
+        if (!bot.done) return bits;
+        ++tour.at;
+        tour.begun = false;
+    }
+}
+
 void onFrameWait() {
     int frame = ++bot.waits;
     int padBits = 0;
@@ -627,30 +926,15 @@ void onFrameWait() {
         kit::headless::setInput(padBits, escape);
         return;
     }
-    if (bot.planWalk) {
-        int bits = planWalkFrame();
-        bot.chosen.push_back(bits);
-        kit::headless::setInput(bits, false);
-        return;
-    }
-    if (bot.reportPipe >= 0) {
-        // A copy trying a move.
-        if (goalReached() || heroLost() || frame >= bot.reportAt) report(scoreNow());
-    } else {
-        if (goalReached()) finish("goal reached");
-        if (heroLost()) finish("the hero was lost");
-        if (frame > bot.from + bot.limit) finish("frame limit reached");
-        if ((frame - bot.from - 1) % bot.step == 0) {
-            bot.currentMove = chooseMove();
-            bot.moveStart = frame;
-        }
-    }
-    int offset = frame - bot.moveStart;
-    // A copy seeking a map holds up after its move, so standing at a door counts.
-    bool lookingOn = bot.reportPipe >= 0 && offset >= bot.step && !bot.goalMap.empty();
-    padBits = lookingOn ? padUp : padFor(moves[bot.currentMove], offset);
-    if (bot.reportPipe < 0) bot.chosen.push_back(padBits);
-    kit::headless::setInput(padBits, false);
+    if (tour.active)
+        padBits = tourFrame(frame, escape);
+    else if (bot.planWalk)
+        padBits = planWalkFrame();
+    else
+        padBits = greedyFrame(frame);
+    bot.chosen.push_back(padBits);
+    bot.chosenEscapes.push_back(escape);
+    kit::headless::setInput(padBits, escape);
 }
 
 bool parsePlaces(const std::string& text, routebot::PlanGoal& goal) {
@@ -670,6 +954,42 @@ bool parsePlaces(const std::string& text, routebot::PlanGoal& goal) {
     return !goal.spots.empty();
 }
 
+std::string readWholeFile(const std::filesystem::path& path, bool& ok) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    ok = static_cast<bool>(file);
+    return text.str();
+}
+
+// An itinerary, with the recorded route it starts from (named relative to it).
+bool readPlan(const std::string& path, std::string& error) {
+    bool ok = false;
+    std::string text = readWholeFile(path, ok);
+    if (!ok) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!routebot::parseItinerary(text, tour.itinerary, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    tour.active = true;
+    bot.wholeFile = true;
+    bot.from = 0;
+    if (tour.itinerary.startKeys.empty()) return true;
+    std::filesystem::path keys = std::filesystem::path(path).parent_path() / tour.itinerary.startKeys;
+    bot.startText = readWholeFile(keys, ok);
+    std::vector<kit::InputScriptLine> script;
+    if (!ok || !kit::parseInputScript(bot.startText, script, error)) {
+        error = "cannot read " + keys.string() + (error.empty() ? "" : ": " + error);
+        return false;
+    }
+    bot.recording = kit::InputScriptCursor(std::move(script));
+    bot.from = tour.itinerary.startFrame;
+    return true;
+}
+
 bool parseArguments(int argc, char** argv, std::string& error) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string arg = argv[i], value = argv[i + 1];
@@ -685,6 +1005,8 @@ bool parseArguments(int argc, char** argv, std::string& error) {
                 return false;
             }
             bot.recording = kit::InputScriptCursor(std::move(script));
+        } else if (arg == "--plan") {
+            if (!readPlan(value, error)) return false;
         } else if (arg == "--from") {
             bot.from = std::atoi(value.c_str());
         } else if (arg == "--step") {
@@ -699,6 +1021,8 @@ bool parseArguments(int argc, char** argv, std::string& error) {
                 error = "boss number outside 0..31";
                 return false;
             }
+        } else if (arg == "--range") {
+            bot.range = std::max(0, std::atoi(value.c_str()));
         } else if (arg == "--care") {
             bot.care = std::max(0.0, std::atof(value.c_str()));
         } else if (arg == "--toward" && (value == "left" || value == "right")) {
@@ -721,9 +1045,13 @@ bool parseArguments(int argc, char** argv, std::string& error) {
         }
     }
     if (argc % 2 == 0) error = "every option needs a value";
-    if (bot.gameFolder.empty() || bot.from < 1 ||
-        (bot.goalBoss < 0 && bot.goalMap.empty() && bot.goalColumn < 0 && !bot.planWalk))
+    bot.actStart = bot.from;
+    if (tour.active) {
+        if (bot.gameFolder.empty()) error = "--dir is needed";
+    } else if (bot.gameFolder.empty() || bot.from < 1 ||
+               (bot.goalBoss < 0 && bot.goalMap.empty() && bot.goalColumn < 0 && !bot.planWalk)) {
         error = "--dir, --from and --goal are needed";
+    }
     return error.empty();
 }
 
@@ -742,6 +1070,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     kit::headless::enable(0);
+    kit::headless::keepShownPictures(false); // no picture is ever looked at
     kit::headless::setFrameHook(onFrameWait);
     if (startGame() != 0) return 1;
     runMainLoop();
