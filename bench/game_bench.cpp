@@ -71,9 +71,12 @@ struct Measure {
 
 Measure measure;
 
+// CPU time of the game's thread: on a shared machine the time spent waiting
+// for a core says nothing about the game (the wall clock's stalls would be
+// the 99th percentiles).
 double nowMs() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -227,7 +230,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     game = fs::canonical(game);
-    std::printf("game bench: frame times of the headless game (logic, drawing, no window)\n");
+    std::printf("game bench: frame times of the headless game (logic, drawing, no window; CPU time of its "
+                "thread)\n");
     std::fflush(stdout);
     // Each scene in a process of its own: the game's state is global.
     for (const Scene& scene : scenes) {

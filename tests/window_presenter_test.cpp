@@ -77,6 +77,13 @@ TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
                          "import -window root '" +
                          file("full.png") +
                          "'\n"
+                         "xdotool getwindowgeometry --shell $w > '" +
+                         file("full.txt") +
+                         "'\n"
+                         "xdotool key --window $w alt+Return; sleep 2\n"
+                         "xdotool getwindowgeometry --shell $w > '" +
+                         file("back.txt") +
+                         "'\n"
                          "kill $game; wait $game\n";
     std::string quoted;
     for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -98,10 +105,15 @@ TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
     EXPECT_TRUE(blackBetween(boxed, 733, 0, 800, 500)) << "right bar";
     EXPECT_FALSE(blackBetween(boxed, 300, 200, 500, 300)) << "no picture in the middle";
 
-    // Full screen 1280x1024: twice the size, bars of 32 rows above and below.
-    // Under Xvfb without a window manager SDL's GL window does not go full
-    // screen at all; the other ways do.
-    if (std::string(GetParam()) == "renderer") return;
+    // Full screen 1280x1024 (the window itself covers the display, with no
+    // window manager to ask): twice the size, bars of 32 rows above and
+    // below; a second Alt+Enter gives the window back its size.
+    std::string fullSize = readWholeFile(temp.path() / "full.txt");
+    EXPECT_NE(fullSize.find("WIDTH=" + std::to_string(displayW) + "\n"), std::string::npos) << fullSize;
+    EXPECT_NE(fullSize.find("HEIGHT=" + std::to_string(displayH) + "\n"), std::string::npos) << fullSize;
+    std::string backSize = readWholeFile(temp.path() / "back.txt");
+    EXPECT_NE(backSize.find("WIDTH=800\n"), std::string::npos) << backSize;
+    EXPECT_NE(backSize.find("HEIGHT=500\n"), std::string::npos) << backSize;
     Picture full = loadPicture(file("full.png"));
     ASSERT_EQ(full.width, displayW);
     ASSERT_EQ(full.height, displayH);

@@ -41,6 +41,9 @@ struct Video {
     pixman_image_t* surfaceImage = nullptr;
     void* surfacePixels = nullptr;
     int surfaceW = 0, surfaceH = 0, surfacePitch = 0;
+    // Where the window was before Alt+Enter made it full screen.
+    SDL_Rect windowed{0, 0, 0, 0};
+    bool windowedKnown = false;
 };
 
 Video video;
@@ -256,10 +259,33 @@ void present() {
     SDL_RenderPresent(video.renderer);
 }
 
+// Full screen on the desktop is a request to the window manager, and on a
+// bare X server (no window manager) nothing would honour it: the window is
+// first laid over the whole display by the game itself, and put back where
+// it was on the way out.
 void toggleFullScreen() {
     if (!video.window) return;
     bool full = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+        SDL_SetWindowFullscreen(video.window, 0);
+        if (video.windowedKnown) {
+            SDL_SetWindowSize(video.window, video.windowed.w, video.windowed.h);
+            SDL_SetWindowPosition(video.window, video.windowed.x, video.windowed.y);
+            video.windowedKnown = false;
+        }
+        present();
+        return;
+    }
+    SDL_Rect display;
+    int index = SDL_GetWindowDisplayIndex(video.window);
+    if (index >= 0 && SDL_GetDisplayBounds(index, &display) == 0) {
+        SDL_GetWindowPosition(video.window, &video.windowed.x, &video.windowed.y);
+        SDL_GetWindowSize(video.window, &video.windowed.w, &video.windowed.h);
+        video.windowedKnown = true;
+        SDL_SetWindowPosition(video.window, display.x, display.y);
+        SDL_SetWindowSize(video.window, display.w, display.h);
+    }
+    SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     present();
 }
 
