@@ -64,8 +64,8 @@ TEST(DeeperBosses, TheWitchFallsAndHerPortalLeadsToTheWindEmerald) {
     pressUp();
     ASSERT_EQ(mapName(), "Fantasy_11");
     EXPECT_EQ(player.ownedItem[4], 0);
-    walkTo(8 * 32);
-    openBoxAhead(+1);
+    walkTo(7 * 32);
+    openBoxAhead(+1, true); // up on the dais (9-11, row 12)
     EXPECT_EQ(player.ownedItem[4], 1) << "the wind emerald";
 }
 
@@ -160,7 +160,7 @@ struct LastTreasure {
 };
 
 const LastTreasure lastTreasures[] = {
-    {"Fantasy_11", 3, 11, 4, 8 * 32, false},
+    {"Fantasy_11", 3, 11, 4, 7 * 32, true},
     {"Temple_11", 4, 11, 2, 7 * 32, true},
 };
 

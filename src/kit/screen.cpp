@@ -1,9 +1,10 @@
 // Images and drawing: every picture is composed on the CPU into one 640x480
-// back buffer with pixman. Each image keeps two pixman pictures over its
-// pixels: an opaque one for draws without transparency and a premultiplied
-// one in which the colour key (pure green) has alpha 0. Rotated draws are
-// sampled by the kit itself (see "turned draws" below); nothing allocates
-// per draw.
+// back buffer. Each image keeps two pixman pictures over its pixels: an
+// opaque one for draws without transparency and a premultiplied one in which
+// the colour key (pure green) has alpha 0. Plain, turned, mirrored and
+// additive draws are composed by the kit itself (see "the kit's own
+// compositing" below), boxes and other scaled draws by pixman; nothing
+// allocates per draw.
 #include "kit/screen.h"
 #include "kit/internal.h"
 #include "kit/system.h"

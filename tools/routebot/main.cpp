@@ -440,6 +440,9 @@ routebot::MapPlan makePlan(int column, int floorRow) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     bool above = neighbourExists(-1), below = neighbourExists(1);
+    if (bot.verbose)
+        std::fprintf(stderr, "routebot: %s has a map above: %d, below: %d\n", liveMapName().c_str(), above,
+                     below);
     int pid = kit::headless::forkGame();
     if (pid == 0) {
         close(fds[0]);
