@@ -57,6 +57,9 @@ protected:
         }
         return lines;
     }
+    // Runs a start that cannot enter its map: the game never shows the field
+    // and says on stderr what it lacks.
+    void expectTitleNaming(const std::vector<std::string>& named);
     fs::path runner;
     std::string folder;
 };
@@ -72,6 +75,15 @@ enum {
     traceCoins = 10,
     traceKeys = 11
 };
+
+void DebugStartTest::expectTitleNaming(const std::vector<std::string>& named) {
+    auto lines = run(120);
+    std::ifstream said(fs::path(folder) / "stderr.txt");
+    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(lines.empty()) << text;
+    for (const auto& fields : lines) ASSERT_NE(fields[traceScene], "1") << text;
+    for (const std::string& name : named) EXPECT_NE(text.find(name), std::string::npos) << text;
+}
 
 TEST_F(DebugStartTest, StartsInTheChosenMapAtTheChosenTile) {
     writeDebugFile(
@@ -104,12 +116,7 @@ TEST_F(DebugStartTest, SwitchedOffFileStartsAtTheTitle) {
 TEST_F(DebugStartTest, AMissingMapSaysSoAndGoesToTheTitle) {
     writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Nothing_01\r\n"
                    "[PlayerData]\r\nライフポイント=10\r\n");
-    auto lines = run(120);
-    std::ifstream said(fs::path(folder) / "stderr.txt");
-    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(lines.empty()) << text;
-    for (const auto& fields : lines) ASSERT_NE(fields[traceScene], "1") << text;
-    EXPECT_NE(text.find("Nothing_01"), std::string::npos) << text;
+    expectTitleNaming({"Nothing_01"});
 }
 
 // The map is there but names a picture the game folder lacks: the same
@@ -120,12 +127,6 @@ TEST_F(DebugStartTest, AMapWhosePictureIsMissingSaysSoAndGoesToTheTitle) {
     fixture::writeMap(folder, "Fix_02", layout);
     writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Fix_02\r\n"
                    "[PlayerData]\r\nライフポイント=10\r\n");
-    auto lines = run(120);
-    std::ifstream said(fs::path(folder) / "stderr.txt");
-    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(lines.empty()) << text;
-    for (const auto& fields : lines) ASSERT_NE(fields[traceScene], "1") << text;
-    EXPECT_NE(text.find("data/gone_back.png"), std::string::npos) << text;
-    EXPECT_NE(text.find("Fix_02"), std::string::npos) << text;
+    expectTitleNaming({"data/gone_back.png", "Fix_02"});
 }
 } // namespace
