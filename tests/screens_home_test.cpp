@@ -56,6 +56,17 @@ protected:
         press(button);
         idle(windowFrames);
     }
+    // Saves from the home menu, compares the failure message with its golden
+    // picture and closes it.
+    void saveAndSeeItFail() {
+        pickEntry(homeSave);
+        answer(true, decide());
+        idle(windowFrames);
+        screen_driver::compareGoldenHere("home_save_failed");
+        press(decide());
+        idle(windowFrames);
+        runQueued();
+    }
 };
 
 TEST_F(HomeTest, EnteringFillsLifeAndMagic) {
@@ -173,13 +184,7 @@ TEST_F(HomeTest, UnwritableSaveIsNotReportedAsDone) {
     fs::path save = fs::path(harness::gameFolder()) / "save";
     fs::remove_all(save);
     writeWholeFile(save, "a file where the folder should be");
-    pickEntry(homeSave);
-    answer(true, decide());
-    idle(windowFrames);
-    screen_driver::compareGoldenHere("home_save_failed");
-    press(decide());
-    idle(windowFrames);
-    runQueued();
+    saveAndSeeItFail();
     fs::remove(save);
     fs::create_directories(save);
     EXPECT_EQ(screen_driver::goldenHereResult(), "");
@@ -196,13 +201,7 @@ TEST_P(HomeFullDiskTest, SaysTheSaveFailedAndKeepsTheOldSlot) {
     worldFlags.shopItemBought[98] = 1; // the new record differs, the picture does not
     kit::WriteStep failing = GetParam();
     kit::setWriteStepHook([failing](kit::WriteStep step) { return step != failing; });
-    pickEntry(homeSave);
-    answer(true, decide());
-    idle(windowFrames);
-    screen_driver::compareGoldenHere("home_save_failed");
-    press(decide());
-    idle(windowFrames);
-    runQueued();
+    saveAndSeeItFail();
     kit::setWriteStepHook({});
     EXPECT_EQ(screen_driver::goldenHereResult(), "");
     EXPECT_EQ(readWholeFile(savePath("SaveData01.sav")), old);
