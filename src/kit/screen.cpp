@@ -256,6 +256,46 @@ bool decodePictures(const char* sjisPath, pixman_image_t*& opaque, pixman_image_
     return made;
 }
 
+// The two pictures of a picture decoded ahead: the same pixels as
+// decodePictures makes of its file.
+bool expandPictures(const detail::AheadPicture& early, pixman_image_t*& opaque, pixman_image_t*& keyed,
+                    int& w, int& h) {
+    if (early.width <= 0 || early.height <= 0 || !makePictures(early.width, early.height, opaque, keyed))
+        return false;
+    w = early.width;
+    h = early.height;
+    std::vector<uint32_t> plainColours(size_t(early.paletteSize)), keyedColours(size_t(early.paletteSize));
+    for (int i = 0; i < early.paletteSize; ++i) {
+        plainColours[size_t(i)] = opaqueAlpha | (early.palette[i] & rgbMask);
+        keyedColours[size_t(i)] = keyedPixel(early.palette[i]);
+    }
+    for (int y = 0; y < h; ++y) {
+        size_t from = size_t(y) * size_t(w);
+        uint32_t* plain = pixelRow(opaque, y);
+        uint32_t* withKey = pixelRow(keyed, y);
+        if (early.indices8) {
+            const uint8_t* index = early.indices8 + from;
+            for (int x = 0; x < w; ++x) {
+                plain[x] = plainColours[index[x]];
+                withKey[x] = keyedColours[index[x]];
+            }
+        } else if (early.indices16) {
+            const uint16_t* index = early.indices16 + from;
+            for (int x = 0; x < w; ++x) {
+                plain[x] = plainColours[index[x]];
+                withKey[x] = keyedColours[index[x]];
+            }
+        } else {
+            const uint32_t* source = early.raw + from;
+            for (int x = 0; x < w; ++x) {
+                plain[x] = opaqueAlpha | (source[x] & rgbMask);
+                withKey[x] = keyedPixel(source[x]);
+            }
+        }
+    }
+    return true;
+}
+
 FileStamp fileStamp(const char* sjisPath) {
     struct stat info {};
     if (stat(nativePath(sjisPath).c_str(), &info) != 0) return {};
@@ -275,7 +315,10 @@ DecodedFile* decodedPictures(const char* sjisPath) {
         decoded.sjisPath.clear();
     }
     DecodedFile decoded;
-    if (!decodePictures(sjisPath, decoded.opaque, decoded.keyed, decoded.width, decoded.height))
+    detail::AheadPicture early;
+    bool expanded = detail::pictureDecodedAhead(sjisPath, stamp.size, stamp.modifiedNs, early) &&
+                    expandPictures(early, decoded.opaque, decoded.keyed, decoded.width, decoded.height);
+    if (!expanded && !decodePictures(sjisPath, decoded.opaque, decoded.keyed, decoded.width, decoded.height))
         return nullptr;
     decoded.sjisPath = sjisPath;
     decoded.stamp = stamp;
@@ -1071,6 +1114,7 @@ bool screenStart() {
 }
 
 void screenShutdown() {
+    picturesAheadShutdown();
     deleteAllImages();
     for (pixman_image_t*& mask : canvas.opacityMasks)
         if (mask) pixman_image_unref(std::exchange(mask, nullptr));
