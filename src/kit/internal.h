@@ -29,6 +29,10 @@ void screenFrameEnds();
 // Composes a premultiplied a8r8g8b8 image at (x, y) into the back buffer
 // with the current blend mode (used for text).
 void composeToScreen(pixman_image_t* premultiplied, int x, int y);
+// Draws take the eight-pixel (AVX2) forms when wanted and the processor has
+// them (screenStart wants them); returns whether it has them. The pictures
+// are the same either way: for tests that show it.
+bool useWideVectors(bool wanted);
 // The back buffer and image store alone (videoStart calls it; no window).
 bool screenStart();
 void screenShutdown();
