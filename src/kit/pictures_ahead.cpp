@@ -28,6 +28,8 @@ enum class State { queued, decoding, ready, failed };
 
 struct Entry {
     std::string sjisPath;
+    // Made on the main thread: the path conversion is no thread's to share.
+    std::string native;
     // Set under the lock; the pixels below are written by whoever decodes
     // and only read once the state is ready.
     State state = State::queued;
@@ -93,11 +95,11 @@ private:
 };
 
 // Decodes the file as the kit's own loading does (SDL_image, then ARGB8888)
-// into entry's indices. Runs on either thread; touches no other entry.
+// into entry's indices. Runs on either thread; touches no other entry and
+// nothing of the kit's own (SDL and SDL_image alone).
 bool decodeInto(Entry& entry) {
-    std::string native = nativePath(entry.sjisPath.c_str());
-    if (!stampOf(native, entry.size, entry.modifiedNs)) return false;
-    SDL_Surface* loaded = IMG_Load(native.c_str());
+    if (!stampOf(entry.native, entry.size, entry.modifiedNs)) return false;
+    SDL_Surface* loaded = IMG_Load(entry.native.c_str());
     if (!loaded) return false;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
@@ -185,6 +187,7 @@ void decodePicturesAhead(const std::vector<std::string>& sjisPaths) {
         if (path.empty() || ahead.byPath.count(path)) continue;
         auto entry = std::make_unique<Entry>();
         entry->sjisPath = path;
+        entry->native = nativePath(path.c_str());
         ahead.byPath.emplace(path, entry.get());
         ahead.entries.push_back(std::move(entry));
     }
