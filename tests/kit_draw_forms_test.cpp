@@ -77,8 +77,9 @@ struct Draws {
                 break;
             default:
                 kit::drawImageRotated(x + upTo(1000) / 1000.0, y + upTo(1000) / 1000.0,
-                                      upTo(3) == 0 ? 1.0 : 0.3 + upTo(300) / 100.0, upTo(6283) / 1000.0,
-                                      image, transparent, upTo(2) == 0);
+                                      upTo(3) == 0 ? 1.0 : 0.3 + upTo(300) / 100.0,
+                                      upTo(4) == 0 ? 0.0 : upTo(6283) / 1000.0, image, transparent,
+                                      upTo(2) == 0);
                 break;
             }
         }

@@ -891,6 +891,50 @@ template <Combine op> void sampleTurnedArea(const Pixels& source, const Steps& s
     }
 }
 
+#if defined(KIT_WIDE_VECTORS)
+KIT_WIDE int reverseRowWide(uint32_t* out, const uint32_t* last, int count, uint32_t alphaFill) {
+    __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0), fill = _mm256_set1_epi32(int(alphaFill));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last - i - 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(_mm256_permutevar8x32_epi32(eight, backwards), fill));
+    }
+    return i;
+}
+
+KIT_WIDE int pickColumnsWide(uint32_t* out, const uint32_t* from, const int32_t* columns, int count,
+                             uint32_t alphaFill) {
+    const auto* base = reinterpret_cast<const int*>(from);
+    __m256i fill = _mm256_set1_epi32(int(alphaFill));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(_mm256_i32gather_epi32(base, index, 4), fill));
+    }
+    return i;
+}
+#endif
+
+// out[i] = last[-i] (a row backwards), alpha filled in.
+void reverseRow(uint32_t* out, const uint32_t* last, int count, uint32_t alphaFill) {
+    int i = 0;
+#if defined(KIT_WIDE_VECTORS)
+    if (wideVectors) i = reverseRowWide(out, last, count, alphaFill);
+#endif
+    for (; i < count; ++i) out[i] = last[-i] | alphaFill;
+}
+
+// out[i] = from[columns[i]], alpha filled in.
+void pickColumns(uint32_t* out, const uint32_t* from, const int32_t* columns, int count, uint32_t alphaFill) {
+    int i = 0;
+#if defined(KIT_WIDE_VECTORS)
+    if (wideVectors) i = pickColumnsWide(out, from, columns, count, alphaFill);
+#endif
+    for (; i < count; ++i) out[i] = from[columns[i]] | alphaFill;
+}
+
 // A draw that only scales or mirrors: each screen column samples the same
 // image column on every row and each row one image row, so the columns are
 // worked out once, and a row that repeats the one above is not sampled again.
@@ -912,13 +956,10 @@ template <Combine op> void sampleScaledArea(const Pixels& source, const Steps& s
         uint32_t* out = op == Combine::Copy ? target : sampled.data();
         if (op == Combine::Copy || row != sampledRow) {
             const uint32_t* from = source.row(row);
-            if (s.du == -fixedStep) {
-                // Mirrored at its own size: the row backwards.
-                const uint32_t* last = from + columns[0];
-                for (int i = 0; i < count; ++i) out[i] = last[-i] | source.alphaFill;
-            } else {
-                for (int i = 0; i < count; ++i) out[i] = from[columns[size_t(i)]] | source.alphaFill;
-            }
+            if (s.du == -fixedStep)
+                reverseRow(out, from + columns[0], count, source.alphaFill); // mirrored at its own size
+            else
+                pickColumns(out, from, columns.data(), count, source.alphaFill);
             sampledRow = row;
         }
         if constexpr (op != Combine::Copy) combineRow<op>(target, sampled.data(), count, fade, 0);
