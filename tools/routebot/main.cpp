@@ -20,6 +20,7 @@
 #include "kit/headless.h"
 #include "kit/input_script.h"
 #include "kit/system.h"
+#include "screens/shop.h"
 #include "world/area.h"
 #include "world/tile_map.h"
 #include "world/world_flags.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr int padDown = 1, padLeft = 2, padRight = 4, padUp = 8, padZ = 16, padX = 32;
+constexpr int padDown = 1, padLeft = 2, padRight = 4, padUp = 8, padZ = 16, padX = 32, padC = 64;
 constexpr int firePeriod = 8;
 constexpr int jumpHold = 14;
 constexpr double progressWeight = 2.0; // per pixel toward the goal map's door
@@ -782,6 +783,10 @@ struct Tour {
     int box = -1;           // the box being opened
     std::vector<int> drink; // the menu keys of drinking the life potion, while it is drunk
     size_t drunk = 0;
+    // Shopping: the keys that buy the offer, from the frame the shop opened.
+    std::vector<int> shopKeys;
+    int shopOpened = 0;
+    int offer = -1, price = 0, coinsBefore = 0;
 } tour;
 
 constexpr int touchLimit = 120;
@@ -843,6 +848,7 @@ void beginAct(const routebot::Act& act, int frame) {
     walker.stuck = 0;
     walker.noWay = 0;
     tour.box = -1;
+    tour.shopKeys.clear();
     if (act.kind == Act::openBox)
         for (int i = 0; i < itemBoxCapacity; ++i)
             if (itemBoxes[i].column == act.column && itemBoxes[i].row == act.row) tour.box = i;
@@ -874,6 +880,87 @@ int boxFrame(int frame) {
     if (t == boxHold + boxWindowOpen) return padZ;
     if (t < boxHold + boxWindowOpen + boxAfterClose) return 0;
     if (itemBoxes[tour.box].closed != 0) finish("the box did not open");
+    return actOver();
+}
+
+// Choosing the shot kind: the shot change button with the kind's direction
+// (none, left, right, up, down), then the buttons let go.
+constexpr int chooseShotFrames = 3;
+
+const char* shotKindName(int kind) {
+    static const char* const names[] = {"normal", "wide", "laser", "break", "magical"};
+    return names[kind];
+}
+
+int chooseShotFrame(const routebot::Act& act, int frame) {
+    static const int directions[] = {0, padLeft, padRight, padUp, padDown};
+    int t = frame - bot.actStart;
+    if (t == 1) return directions[act.shotKind] | padC;
+    if (t <= chooseShotFrames) return 0;
+    if (player.shotKind != act.shotKind) {
+        std::string why = std::string("the ") + shotKindName(act.shotKind) + " shot was not chosen (level " +
+                          std::to_string(player.shotLevel[act.shotKind]) + ")";
+        finish(why.c_str());
+    }
+    return actOver();
+}
+
+// Shopping: up at the shop icon opens the shop; the list cursor steps down to
+// the offer, decide asks, up moves to yes, decide buys, and cancel closes the
+// notice and leaves the shop.
+constexpr int shopIconHold = 4;
+constexpr int shopOpenLimit = 240; // frames from holding up to the shop scene
+constexpr int shopFadeIn = 40;     // the shop's picture fades in
+constexpr int cursorGlide = 14;    // a cursor step takes 9 frames (yes/no 8)
+constexpr int windowOpens = 40;    // a message window opens or closes
+constexpr int shopLeaveLimit = 240;
+
+std::vector<int> buyingKeys(int offer) {
+    std::vector<std::pair<int, int>> presses = {{0, shopFadeIn}};
+    for (int i = 0; i < offer; ++i) presses.insert(presses.end(), {{padDown, 1}, {0, cursorGlide}});
+    presses.insert(
+        presses.end(),
+        {{padZ, 1}, {0, windowOpens}, {padUp, 1}, {0, cursorGlide}, {padZ, 1}, {0, windowOpens}, {padX, 1}});
+    std::vector<int> keys;
+    for (auto [pad, frames] : presses) keys.insert(keys.end(), static_cast<size_t>(frames), pad);
+    return keys;
+}
+
+int buyFrame(const routebot::Act& act, int frame) {
+    int t = frame - bot.actStart;
+    if (tour.shopKeys.empty()) {
+        if (game.scene != sceneShop) {
+            if (t > shopOpenLimit) finish("no shop opened here");
+            return t <= shopIconHold ? padUp : 0;
+        }
+        tour.offer = -1;
+        for (int i = 0; i < shopOfferCount; ++i)
+            if (shop.shopItemId[i] == act.item && tour.offer < 0) tour.offer = i;
+        if (tour.offer < 0) finish(("the shop does not sell item " + std::to_string(act.item)).c_str());
+        tour.price = shop.shopPrice[tour.offer];
+        int flag = shop.shopStockFlag[tour.offer];
+        if (tour.price < 0 || (flag >= 0 && worldFlags.shopItemBought[flag] != 0))
+            finish(("item " + std::to_string(act.item) + " is sold out").c_str());
+        if (player.coins < tour.price)
+            finish(("item " + std::to_string(act.item) + " costs " + std::to_string(tour.price) +
+                    " coins, the hero has " + std::to_string(player.coins))
+                       .c_str());
+        tour.coinsBefore = player.coins;
+        tour.shopKeys = buyingKeys(tour.offer);
+        tour.shopOpened = frame;
+    }
+    size_t s = static_cast<size_t>(frame - tour.shopOpened);
+    if (s < tour.shopKeys.size()) return tour.shopKeys[s];
+    if (game.scene == sceneShop) {
+        if (frame - tour.shopOpened > static_cast<int>(tour.shopKeys.size()) + shopLeaveLimit)
+            finish("the shop was not left");
+        return 0;
+    }
+    tour.shopKeys.clear();
+    if (player.coins != tour.coinsBefore - tour.price)
+        finish(("item " + std::to_string(act.item) + " was not bought").c_str());
+    std::fprintf(stderr, "routebot: frame %d: bought item %d for %d coins, %d left\n", frame, act.item,
+                 tour.price, player.coins);
     return actOver();
 }
 
@@ -912,6 +999,12 @@ int tourFrame(int frame, bool& escape) {
             break;
         case Act::openBox:
             bits = boxFrame(frame);
+            break;
+        case Act::chooseShot:
+            bits = chooseShotFrame(act, frame);
+            break;
+        case Act::shop:
+            bits = buyFrame(act, frame);
             break;
         }
         if (!bot.done) return bits;
