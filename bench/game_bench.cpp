@@ -187,12 +187,23 @@ fs::path prepareFolder(const fs::path& game, const Scene& scene) {
 
 // Times entering a map once more with its pictures already loaded, and a
 // map of another area.
+// The wall clock too: the pictures are decoded ahead on another thread, and
+// an entry that had to wait for one would show only there (on a busy
+// machine it also counts the time the game waited for a core).
+double wallMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void timeMapEntry() {
     for (const char* name : {"Demo3_01", "Demo2_01"}) {
         area.mapName.assign(name);
-        double start = nowMs();
+        double start = nowMs(), wallStart = wallMs();
         enterMap();
-        std::printf("  entering map %s: %.2f ms (goal <= 8 ms)\n", name, msSince(start));
+        double cpu = msSince(start), wall = wallMs() - wallStart;
+        std::printf("  entering map %s: %.2f ms CPU (goal <= 8 ms: %s), %.2f ms wall clock\n", name, cpu,
+                    cpu <= 8.0 ? "met" : "MISSED", wall);
     }
 }
 

@@ -7,7 +7,8 @@
 //
 // With a prefix, the last stress picture of each is written as
 // prefix-kit.png and prefix-sdl.png for a look. PORUKANE_BENCH_BY_KIND=1
-// also prints the kit's time for each kind of draw of both frames alone.
+// also prints the kit's time for each kind of draw of both frames alone;
+// PORUKANE_BENCH_NARROW=1 leaves the kit's eight-pixel forms unused.
 #include "kit/headless.h"
 #include "kit/internal.h"
 #include "kit/screen.h"
@@ -462,6 +463,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the kit's screen\n");
         return 1;
     }
+    // PORUKANE_BENCH_NARROW=1: the kit without its eight-pixel (AVX2) forms, for comparison.
+    bool narrow = std::getenv("PORUKANE_BENCH_NARROW") != nullptr;
+    bool wide = kit::detail::useWideVectors(!narrow);
+    std::printf("kit draws %s\n", wide && !narrow ? "eight pixels at a time (AVX2)"
+                                  : wide          ? "four pixels at a time (AVX2 left unused)"
+                                                  : "four pixels at a time (no AVX2 here)");
     std::mt19937 random(20261213);
     std::vector<std::vector<uint32_t>> pixels;
     for (int p = 0; p < pictureCount; ++p) pixels.push_back(picturePixels(Picture(p), random));

@@ -154,6 +154,29 @@ TEST_F(MapFilesTest, AMapWhosePictureCannotBeReadIsRefusedWhole) {
     EXPECT_NE(assets.chipImage[1], chip);
 }
 
+// Map pictures decoded ahead at start-up enter as they read, and one that
+// is listed but broken still refuses the entry and is named.
+TEST_F(MapFilesTest, MapPicturesDecodedAheadEnterAndABrokenOneIsStillRefused) {
+    fs::path data = fs::path(harness::gameFolder()) / "data";
+    writeBmp((data / "map_chips_c.bmp").string(), 512, 512, [](int x, int y) { return uint32_t(x ^ y); });
+    writeBmp((data / "map_back_c.bmp").string(), 640, 480, [](int x, int y) { return uint32_t(x + y); });
+    writeWholeFile(data / "map_broken.bmp", "BM not a picture");
+    decodeMapPicturesAhead();
+    enter("Main_01", withFiles("map_chips_c.bmp", "map_back_c.bmp", "tune_a.wav"));
+    int chipW = 0, backgroundW = 0;
+    EXPECT_EQ(kit::imageSize(assets.chipImage[1], &chipW, nullptr), 0);
+    EXPECT_EQ(kit::imageSize(assets.backgroundImage, &backgroundW, nullptr), 0);
+    EXPECT_EQ(chipW, 32);
+    EXPECT_EQ(backgroundW, 640);
+    harness::writeMap("Main_02", withFiles("map_chips_c.bmp", "map_broken.bmp", "tune_a.wav"));
+    area.mapName.assign("Main_02");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(enterMap());
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("data/map_broken.bmp"), std::string::npos) << said;
+    EXPECT_EQ(mapName(), "Main_01");
+}
+
 // ---- the field frame ------------------------------------------------------------------
 
 TEST_F(WorldTest, ViewFollowsTheHero) {

@@ -81,14 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Routes, RouteReplay, ::testing::ValuesIn(routeNames()),
                              return name;
                          });
 
-// Runs the route bot on an itinerary in a fresh game; returns its exit
-// status, with what it printed and what it said.
+// Runs the route bot on an itinerary in a fresh game (started by a debug.ini
+// when one is given); returns its exit status, with what it printed and what
+// it said.
 int runItinerary(const std::string& plan, std::string& printed, std::string& said,
-                 const std::string& startKeys = "") {
+                 const std::string& startKeys = "", const std::string& debugIni = "") {
     TempFolder game;
     makeFreshGame(game.path());
     std::ofstream(game.path() / "route.plan") << plan;
     if (!startKeys.empty()) std::ofstream(game.path() / "start.keys") << startKeys;
+    if (!debugIni.empty()) std::ofstream(game.path() / "debug.ini", std::ios::binary) << debugIni;
     std::string command = "'" + botBinary + "' --dir '" + game.native() + "' --plan '" +
                           game.native("route.plan") + "' > '" + game.native("out.keys") + "' 2> '" +
                           game.native("said.txt") + "'";
@@ -127,12 +129,103 @@ TEST(RouteItinerary, RefusesAMistakeNamingItsLine) {
         {"box 3,99\n", "line 1: 'box' needs the cell"},
         {"# only a comment\n", "the itinerary has no steps"},
         {"start missing.keys 10\nhold 1\n", "cannot read"},
+        {"shot fire\n", "line 1: 'shot' needs normal, wide, laser, break or magical"},
+        {"hold 2\nbuy 9,11\n", "line 2: 'buy' takes 2 values"},
+        {"buy 9,11 32\n", "line 1: 'buy' needs the shop's COLUMN,ROW and an item number"},
+        {"buy 9 22\n", "line 1: 'buy' needs the shop's COLUMN,ROW"},
     };
     for (const Case& c : cases) {
         std::string printed, said;
         EXPECT_EQ(runItinerary(c.plan, printed, said), 2) << c.plan;
         EXPECT_NE(said.find(c.said), std::string::npos) << c.plan << said;
         EXPECT_EQ(printed, "") << c.plan;
+    }
+}
+
+TEST(RouteItinerary, PlansAMapWhoseShaftLeadsOutThroughTheTop) {
+    // On the second shelf of the shaft under Main_01 a jump leaves the map
+    // upwards; the plan goes on with this map's floors all the same, down the
+    // shelves and along the gallery.
+    const std::string shaft = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
+                              "[MapData]\r\nマップファイル=Main_02\r\nX座標=50\r\nY座標=2\r\n"
+                              "[PlayerData]\r\nライフポイント=128\r\nマジックポイント=128\r\n"
+                              "ノーマルショットLV=1\r\nジャンプLV=1\r\nスピードLV=1\r\n";
+    std::string printed, said;
+    ASSERT_EQ(runItinerary("hold 90\nwalk 40,8\n", printed, said, "", shaft), 0) << said;
+    EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
+}
+
+// The hero on the surface, right of the shop (icon at column 9, row 11) and
+// clear of the return point (12, 11),
+// with 100 coins, 5 keys and the break shot; the field starts after the
+// logo and its fade, by frame 90.
+const std::string surfaceStart = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
+                                 "[MapData]\r\nマップファイル=Home_01\r\nX座標=13\r\nY座標=11\r\n"
+                                 "[PlayerData]\r\nライフポイント=128\r\nマジックポイント=128\r\n"
+                                 "ノーマルショットLV=1\r\nブレイクショットLV=1\r\n"
+                                 "所持コイン数=100\r\n所持鍵数=5\r\n";
+
+TEST(RouteItinerary, ChoosesAShotKindTheHeroOwnsAndStopsAtOneHeDoesNot) {
+    std::string printed, said;
+    // Up with the shot change button chooses the break shot.
+    ASSERT_EQ(runItinerary("hold 90\nshot break\nshot normal\nshot break\n", printed, said, "", surfaceStart),
+              0)
+        << said;
+    EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
+    EXPECT_NE(printed.find("# shot break\n91 up c\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("# shot normal\n94 c\n"), std::string::npos) << printed;
+    // The laser is not his: the bot stops there and says why.
+    ASSERT_EQ(runItinerary("hold 90\nshot laser\nhold 5\n", printed, said, "", surfaceStart), 0) << said;
+    EXPECT_NE(said.find("the laser shot was not chosen (level 0)"), std::string::npos) << said;
+    EXPECT_EQ(printed.find("# hold 5"), std::string::npos) << printed;
+}
+
+TEST(RouteItinerary, BuysFromTheShopAndLeavesIt) {
+    // Three keys for 30 coins (the first offer), then a potion (the second):
+    // each buy walks to the icon, steps down to its offer and answers yes.
+    std::string printed, said;
+    ASSERT_EQ(runItinerary("hold 90\nbuy 9,11 22\nbuy 9,11 20\nhold 10\n", printed, said, "", surfaceStart),
+              0)
+        << said;
+    EXPECT_NE(said.find("bought item 22 for 30 coins, 70 left"), std::string::npos) << said;
+    EXPECT_NE(said.find("bought item 20 for 50 coins, 20 left"), std::string::npos) << said;
+    EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
+
+    // The keys it printed buy the same in the runner: back in the field with
+    // 8 keys, 20 coins and the potion.
+    TempFolder game;
+    makeFreshGame(game.path());
+    std::ofstream(game.path() / "debug.ini", std::ios::binary) << surfaceStart;
+    std::ofstream(game.path() / "route.keys") << printed;
+    int last = 0;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') last = std::atoi(line.c_str());
+    std::ofstream(game.path() / "route.check")
+        << last + 100 << " bought scene=1 map=Home_01 coins=20 keys=8 items=0\n";
+    std::string command = "'" + runnerBinary + "' --dir '" + game.native() + "' --input '" +
+                          game.native("route.keys") + "' --check '" + game.native("route.check") +
+                          "' --frames " + std::to_string(last + 100) + " > '" + game.native("said.txt") +
+                          "' 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readWholeFile(game.path() / "said.txt");
+
+    // What the shop does not sell, sells for more than he has or refuses to
+    // sell stops the bot.
+    struct Case {
+        const char* plan;
+        const char* said;
+    };
+    const Case refusals[] = {
+        {"hold 90\nbuy 9,11 16\n", "the shop does not sell item 16"},
+        {"hold 90\nbuy 9,11 8\n", "item 8 costs 120 coins, the hero has 100"},
+        // The shop refuses a second potion: the coins stay, and the bot says so.
+        {"hold 90\nbuy 9,11 20\nbuy 9,11 20\n", "item 20 was not bought"},
+    };
+    for (const Case& c : refusals) {
+        EXPECT_EQ(runItinerary(c.plan, printed, said, "", surfaceStart), 0) << c.plan;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.plan << said;
+        EXPECT_EQ(said.find("the itinerary is done"), std::string::npos) << c.plan << said;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "field/map_entry.h"
 
 #include "enemies/enemies.h"
+#include "enemies/enemy_catalogue.h"
 #include "enemies/enemy_shots.h"
 #include "field/area_events.h"
 #include "field/field.h"
@@ -19,12 +20,15 @@
 #include "world/world_flags.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int chipSheetColumns = 16;
 constexpr int itemBoxFrameCount = 4;
 constexpr const char* defaultItemBoxSheet = "chip_itembox.png";
+constexpr const char* mapPicturePrefix = "map_";
 constexpr int mapNumberDigits = 2;
 constexpr int leaveTopY = -64; // above this the hero has left through the top
 constexpr int arriveFromBelowY = 448;
@@ -357,4 +361,15 @@ void stepMapVertically(int reload) {
     emptyEnemyShotsAndEffects();
     player.fireCooldown = 0;
     player.firePending = 0;
+}
+
+void decodeMapPicturesAhead() {
+    std::vector<std::string> paths;
+    TextBuffer folder = gamePath("\\data\\");
+    for (const std::string& name : kit::filesInFolder(folder.text()))
+        if (name.starts_with(mapPicturePrefix))
+            paths.push_back(gamePath("\\data\\", TextBuffer(name.c_str())).text());
+    for (const EnemyKind& kind : enemyKinds())
+        paths.push_back(gamePath("\\data\\", TextBuffer(kind.file)).text());
+    kit::decodePicturesAhead(paths);
 }

@@ -25,3 +25,9 @@ void applySurfaceRule();
 
 // The new-game state has no map: a failed entry then leaves mapName empty.
 void forgetEnteredMap();
+
+// Has the kit decode, on a thread of its own, the pictures that entering a
+// map of another area loads: the map pictures (files under \data\ whose
+// names begin with "map_") and every enemy sheet, so that no entry waits
+// for a decode. Start-up calls it once.
+void decodeMapPicturesAhead();

@@ -130,6 +130,7 @@ int startGame(const char* baseFolder) {
         kit::shutdown();
         return -1;
     }
+    decodeMapPicturesAhead();
     game.lastFrameTime = kit::clockMs();
     bool complete = fadeInLogo();
     complete = loadAssets() && complete;

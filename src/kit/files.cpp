@@ -1,4 +1,5 @@
 // File reading by handle, whole-file atomic writes and directories.
+#include "kit/internal.h"
 #include "kit/system.h"
 
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -106,6 +108,22 @@ void removeLeftTemporaries(const std::string& target) {
 }
 
 } // namespace
+
+std::vector<std::string> filesInFolder(const char* sjisPath) {
+    std::vector<std::string> names;
+    if (!sjisPath) return names;
+    DIR* listing = opendir(nativePath(sjisPath).c_str());
+    if (listing == nullptr) return names;
+    int folderFd = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        struct stat info {};
+        if (fstatat(folderFd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        names.push_back(detail::utf8ToSjis(entry->d_name));
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 int fileIsRegular(const char* sjisPath) {
     int fd = open(nativePath(sjisPath).c_str(), O_RDONLY);

@@ -29,9 +29,34 @@ void screenFrameEnds();
 // Composes a premultiplied a8r8g8b8 image at (x, y) into the back buffer
 // with the current blend mode (used for text).
 void composeToScreen(pixman_image_t* premultiplied, int x, int y);
+// Draws take the eight-pixel (AVX2) forms when wanted and the processor has
+// them (screenStart wants them); returns whether it has them. The pictures
+// are the same either way: for tests that show it.
+bool useWideVectors(bool wanted);
 // The back buffer and image store alone (videoStart calls it; no window).
 bool screenStart();
 void screenShutdown();
+
+// ---- pictures decoded ahead (pictures_ahead.cpp) ---------------------------
+// A picture file as decoded ahead: palette indices (one or two bytes a
+// pixel) into ARGB colours as SDL_image reads them, or (too many colours)
+// the ARGB pixels themselves. Rows follow each other without gaps.
+struct AheadPicture {
+    int width = 0, height = 0;
+    const uint32_t* palette = nullptr;
+    int paletteSize = 0;
+    const uint8_t* indices8 = nullptr;
+    const uint16_t* indices16 = nullptr;
+    const uint32_t* raw = nullptr;
+};
+// The picture decoded ahead from sjisPath, when it was listed: waits for its
+// decode when under way, decodes it now when not yet begun. False when it
+// was not listed, cannot be read (the caller's own load says why) or the
+// file's size or modification time differ from what was decoded. What out
+// points to lasts until picturesAheadShutdown.
+bool pictureDecodedAhead(const char* sjisPath, int64_t size, int64_t modifiedNs, AheadPicture& out);
+// Stops the decoding thread after its current picture and forgets them all.
+void picturesAheadShutdown();
 
 // ---- system side (system.cpp) ----------------------------------------------
 bool headlessActive();

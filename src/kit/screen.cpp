@@ -15,6 +15,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time where the processor has AVX2, chosen when the
+// screen starts; the same sums as the four-pixel and one-pixel forms.
+#include <immintrin.h>
+#define KIT_WIDE_VECTORS 1
+#define KIT_WIDE __attribute__((target("avx2")))
+#endif
 
 #include <algorithm>
 #include <array>
@@ -256,6 +263,46 @@ bool decodePictures(const char* sjisPath, pixman_image_t*& opaque, pixman_image_
     return made;
 }
 
+// The two pictures of a picture decoded ahead: the same pixels as
+// decodePictures makes of its file.
+bool expandPictures(const detail::AheadPicture& early, pixman_image_t*& opaque, pixman_image_t*& keyed,
+                    int& w, int& h) {
+    if (early.width <= 0 || early.height <= 0 || !makePictures(early.width, early.height, opaque, keyed))
+        return false;
+    w = early.width;
+    h = early.height;
+    std::vector<uint32_t> plainColours(size_t(early.paletteSize)), keyedColours(size_t(early.paletteSize));
+    for (int i = 0; i < early.paletteSize; ++i) {
+        plainColours[size_t(i)] = opaqueAlpha | (early.palette[i] & rgbMask);
+        keyedColours[size_t(i)] = keyedPixel(early.palette[i]);
+    }
+    for (int y = 0; y < h; ++y) {
+        size_t from = size_t(y) * size_t(w);
+        uint32_t* plain = pixelRow(opaque, y);
+        uint32_t* withKey = pixelRow(keyed, y);
+        if (early.indices8) {
+            const uint8_t* index = early.indices8 + from;
+            for (int x = 0; x < w; ++x) {
+                plain[x] = plainColours[index[x]];
+                withKey[x] = keyedColours[index[x]];
+            }
+        } else if (early.indices16) {
+            const uint16_t* index = early.indices16 + from;
+            for (int x = 0; x < w; ++x) {
+                plain[x] = plainColours[index[x]];
+                withKey[x] = keyedColours[index[x]];
+            }
+        } else {
+            const uint32_t* source = early.raw + from;
+            for (int x = 0; x < w; ++x) {
+                plain[x] = opaqueAlpha | (source[x] & rgbMask);
+                withKey[x] = keyedPixel(source[x]);
+            }
+        }
+    }
+    return true;
+}
+
 FileStamp fileStamp(const char* sjisPath) {
     struct stat info {};
     if (stat(nativePath(sjisPath).c_str(), &info) != 0) return {};
@@ -275,7 +322,10 @@ DecodedFile* decodedPictures(const char* sjisPath) {
         decoded.sjisPath.clear();
     }
     DecodedFile decoded;
-    if (!decodePictures(sjisPath, decoded.opaque, decoded.keyed, decoded.width, decoded.height))
+    detail::AheadPicture early;
+    bool expanded = detail::pictureDecodedAhead(sjisPath, stamp.size, stamp.modifiedNs, early) &&
+                    expandPictures(early, decoded.opaque, decoded.keyed, decoded.width, decoded.height);
+    if (!expanded && !decodePictures(sjisPath, decoded.opaque, decoded.keyed, decoded.width, decoded.height))
         return nullptr;
     decoded.sjisPath = sjisPath;
     decoded.stamp = stamp;
@@ -522,6 +572,79 @@ inline __m128i fadeFour(__m128i source, __m128i target, __m128i fade16, __m128i 
 }
 #endif
 
+#if defined(KIT_WIDE_VECTORS)
+bool wideVectors = false; // set by screenStart
+
+KIT_WIDE inline __m256i scaleLanesWide(__m256i x16, __m256i a16) {
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x16, a16), _mm256_set1_epi16(0x80));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x101));
+}
+
+// The unpacks and the pack work within each half alike, so the order holds.
+KIT_WIDE inline __m256i scaleEight(__m256i x, __m256i a) {
+    __m256i zero = _mm256_setzero_si256();
+    __m256i low = scaleLanesWide(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(a, zero));
+    __m256i high = scaleLanesWide(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(a, zero));
+    return _mm256_packus_epi16(low, high);
+}
+
+template <bool shortcuts> KIT_WIDE inline __m256i overEight(__m256i source, __m256i target) {
+    __m256i alpha = _mm256_srli_epi32(source, 24);
+    if constexpr (shortcuts) {
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) return source;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())) == -1) return target;
+    }
+    alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 8));
+    alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+    __m256i inverse = _mm256_xor_si256(alpha, _mm256_set1_epi32(-1));
+    return _mm256_adds_epu8(source, scaleEight(target, inverse));
+}
+
+KIT_WIDE inline __m256i fadeEight(__m256i source, __m256i target, __m256i fade16, __m256i inverse16) {
+    __m256i zero = _mm256_setzero_si256();
+    __m256i low = _mm256_add_epi16(scaleLanesWide(_mm256_unpacklo_epi8(source, zero), fade16),
+                                   scaleLanesWide(_mm256_unpacklo_epi8(target, zero), inverse16));
+    __m256i high = _mm256_add_epi16(scaleLanesWide(_mm256_unpackhi_epi8(source, zero), fade16),
+                                    scaleLanesWide(_mm256_unpackhi_epi8(target, zero), inverse16));
+    return _mm256_packus_epi16(low, high);
+}
+
+// The fade in the three forms the sums take.
+struct WideFade {
+    __m256i bytes, lanes, inverseLanes;
+    KIT_WIDE explicit WideFade(uint32_t fade)
+        : bytes(_mm256_set1_epi8(char(fade))), lanes(_mm256_set1_epi16(short(fade))),
+          inverseLanes(_mm256_set1_epi16(short(255 - fade))) {}
+};
+
+// Eight source pixels (their alpha filled in) blended onto eight target pixels by op.
+template <Combine op, bool shortcuts>
+KIT_WIDE inline __m256i blendEight(__m256i s, __m256i d, const WideFade& fade) {
+    if constexpr (op == Combine::Copy) return s;
+    if constexpr (op == Combine::OverFaded || op == Combine::AddFaded) s = scaleEight(s, fade.bytes);
+    if constexpr (op == Combine::FadeOpaque) d = fadeEight(s, d, fade.lanes, fade.inverseLanes);
+    if constexpr (op == Combine::Over || op == Combine::OverFaded) d = overEight<shortcuts>(s, d);
+    if constexpr (op == Combine::Add || op == Combine::AddFaded) d = _mm256_adds_epu8(d, s);
+    return d;
+}
+
+// combineRow eight pixels at a time; returns how many pixels it did (the
+// rest, fewer than eight, are the caller's).
+template <Combine op, bool shortcuts>
+KIT_WIDE int combineRowWide(uint32_t* target, const uint32_t* source, int count, uint32_t fade,
+                            uint32_t alphaFill) {
+    WideFade fades(fade);
+    __m256i fill = _mm256_set1_epi32(int(alphaFill));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* place = reinterpret_cast<__m256i*>(target + i);
+        __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)), fill);
+        _mm256_storeu_si256(place, blendEight<op, shortcuts>(s, _mm256_loadu_si256(place), fades));
+    }
+    return i;
+}
+#endif
+
 // Blends count source pixels onto target by op. alphaFill makes an opaque
 // picture's pixels opaque (its alpha byte is not kept); shortcuts suit rows
 // of a picture as it is, where runs of clear or opaque pixels are common.
@@ -532,6 +655,9 @@ void combineRow(uint32_t* target, const uint32_t* source, int count, uint32_t fa
         return;
     }
     int i = 0;
+#if defined(KIT_WIDE_VECTORS)
+    if (wideVectors && count >= 8) i = combineRowWide<op, shortcuts>(target, source, count, fade, alphaFill);
+#endif
 #if defined(__SSE2__)
     __m128i fades = _mm_set1_epi8(char(fade));
     __m128i fade16 = _mm_set1_epi16(short(fade)), inverse16 = _mm_set1_epi16(short(255 - fade));
@@ -682,11 +808,61 @@ private:
     FloorSteps in, out; // the first step inside and the first past the far edge
 };
 
+#if defined(KIT_WIDE_VECTORS)
+// True when every sample of the picture and its steps fit 32-bit lanes.
+bool fitsWideLanes(const Pixels& source, Fixed du, Fixed dv) {
+    constexpr int64_t largest = 16384;
+    return source.width <= largest && source.height <= largest && source.stride <= largest &&
+           std::abs(du) <= (largest << 16) && std::abs(dv) <= (largest << 16);
+}
+
+// sampleRow eight pixels at a time: the samples gathered straight into the
+// blend, the last few under a mask (nothing read or written past count).
+template <Combine op>
+KIT_WIDE void sampleRowWide(uint32_t* target, int count, const Pixels& source, Fixed u, Fixed v, Fixed du,
+                            Fixed dv, uint32_t fade) {
+    const auto* base = reinterpret_cast<const int*>(source.data);
+    __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i us = _mm256_add_epi32(_mm256_set1_epi32(int32_t(u)),
+                                  _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(du)), lane));
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(int32_t(v)),
+                                  _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(dv)), lane));
+    __m256i uStep = _mm256_set1_epi32(int32_t(du * 8)), vStep = _mm256_set1_epi32(int32_t(dv * 8));
+    __m256i stride = _mm256_set1_epi32(int32_t(source.stride));
+    __m256i fill = _mm256_set1_epi32(int(source.alphaFill));
+    WideFade fades(fade);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, us = _mm256_add_epi32(us, uStep), vs = _mm256_add_epi32(vs, vStep)) {
+        __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), stride),
+                                         _mm256_srai_epi32(us, 16));
+        __m256i s = _mm256_or_si256(_mm256_i32gather_epi32(base, index, 4), fill);
+        auto* place = reinterpret_cast<__m256i*>(target + i);
+        __m256i d = op == Combine::Copy ? s : blendEight<op, false>(s, _mm256_loadu_si256(place), fades);
+        _mm256_storeu_si256(place, d);
+    }
+    if (i == count) return;
+    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane);
+    __m256i index =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), stride), _mm256_srai_epi32(us, 16));
+    __m256i s =
+        _mm256_or_si256(_mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, mask, 4), fill);
+    auto* place = reinterpret_cast<int*>(target + i);
+    __m256i d = op == Combine::Copy ? s : blendEight<op, false>(s, _mm256_maskload_epi32(place, mask), fades);
+    _mm256_maskstore_epi32(place, mask, d);
+}
+#endif
+
 // Samples count pixels along a row of the screen and blends them by op,
 // a short run at a time through a buffer on the stack.
 template <Combine op>
 void sampleRow(uint32_t* target, int count, const Pixels& source, Fixed u, Fixed v, Fixed du, Fixed dv,
                uint32_t fade) {
+#if defined(KIT_WIDE_VECTORS)
+    if (wideVectors && fitsWideLanes(source, du, dv)) {
+        sampleRowWide<op>(target, count, source, u, v, du, dv, fade);
+        return;
+    }
+#endif
     constexpr int run = 128;
     uint32_t sampled[run];
     const uint32_t* pixels = source.data;
@@ -715,6 +891,50 @@ template <Combine op> void sampleTurnedArea(const Pixels& source, const Steps& s
     }
 }
 
+#if defined(KIT_WIDE_VECTORS)
+KIT_WIDE int reverseRowWide(uint32_t* out, const uint32_t* last, int count, uint32_t alphaFill) {
+    __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0), fill = _mm256_set1_epi32(int(alphaFill));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last - i - 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(_mm256_permutevar8x32_epi32(eight, backwards), fill));
+    }
+    return i;
+}
+
+KIT_WIDE int pickColumnsWide(uint32_t* out, const uint32_t* from, const int32_t* columns, int count,
+                             uint32_t alphaFill) {
+    const auto* base = reinterpret_cast<const int*>(from);
+    __m256i fill = _mm256_set1_epi32(int(alphaFill));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(_mm256_i32gather_epi32(base, index, 4), fill));
+    }
+    return i;
+}
+#endif
+
+// out[i] = last[-i] (a row backwards), alpha filled in.
+void reverseRow(uint32_t* out, const uint32_t* last, int count, uint32_t alphaFill) {
+    int i = 0;
+#if defined(KIT_WIDE_VECTORS)
+    if (wideVectors) i = reverseRowWide(out, last, count, alphaFill);
+#endif
+    for (; i < count; ++i) out[i] = last[-i] | alphaFill;
+}
+
+// out[i] = from[columns[i]], alpha filled in.
+void pickColumns(uint32_t* out, const uint32_t* from, const int32_t* columns, int count, uint32_t alphaFill) {
+    int i = 0;
+#if defined(KIT_WIDE_VECTORS)
+    if (wideVectors) i = pickColumnsWide(out, from, columns, count, alphaFill);
+#endif
+    for (; i < count; ++i) out[i] = from[columns[i]] | alphaFill;
+}
+
 // A draw that only scales or mirrors: each screen column samples the same
 // image column on every row and each row one image row, so the columns are
 // worked out once, and a row that repeats the one above is not sampled again.
@@ -736,13 +956,10 @@ template <Combine op> void sampleScaledArea(const Pixels& source, const Steps& s
         uint32_t* out = op == Combine::Copy ? target : sampled.data();
         if (op == Combine::Copy || row != sampledRow) {
             const uint32_t* from = source.row(row);
-            if (s.du == -fixedStep) {
-                // Mirrored at its own size: the row backwards.
-                const uint32_t* last = from + columns[0];
-                for (int i = 0; i < count; ++i) out[i] = last[-i] | source.alphaFill;
-            } else {
-                for (int i = 0; i < count; ++i) out[i] = from[columns[size_t(i)]] | source.alphaFill;
-            }
+            if (s.du == -fixedStep)
+                reverseRow(out, from + columns[0], count, source.alphaFill); // mirrored at its own size
+            else
+                pickColumns(out, from, columns.data(), count, source.alphaFill);
             sampledRow = row;
         }
         if constexpr (op != Combine::Copy) combineRow<op>(target, sampled.data(), count, fade, 0);
@@ -1067,10 +1284,23 @@ bool screenStart() {
         if (!canvas.opacityMasks[alpha]) return false;
     }
     blend = BlendState{};
+    useWideVectors(true);
     return true;
 }
 
+bool useWideVectors(bool wanted) {
+#if defined(KIT_WIDE_VECTORS)
+    bool available = __builtin_cpu_supports("avx2");
+    wideVectors = wanted && available;
+    return available;
+#else
+    (void)wanted;
+    return false;
+#endif
+}
+
 void screenShutdown() {
+    picturesAheadShutdown();
     deleteAllImages();
     for (pixman_image_t*& mask : canvas.opacityMasks)
         if (mask) pixman_image_unref(std::exchange(mask, nullptr));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -35,6 +36,14 @@ int liveImageCount();
 // that loads the same few pictures for a moment again and again (a fuzz
 // run), at the cost of holding every picture it ever loaded.
 void keepDecodedPictures(bool keep);
+// Decodes these picture files ahead, in this order, on a thread of their own,
+// into a compact form kept until shutdown, so that loading one of them later
+// costs only a fraction of a millisecond per 100,000 pixels instead of its
+// decode. A load of a listed file waits for its decode when under way (or
+// decodes it at once when not yet begun): every load sees the same pixels
+// as without. A file written again since its decode is decoded anew when
+// loaded. Only the first call after start counts.
+void decodePicturesAhead(const std::vector<std::string>& sjisPaths);
 // Copies the back-buffer rectangle (x1, y1)-(x2, y2) (x2, y2 exclusive)
 // into image at its (0, 0).
 void captureScreen(int x1, int y1, int x2, int y2, int image);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -77,6 +78,9 @@ bool folderWritable(const char* sjisPath);
 bool pathSurvivesShiftJis(const std::string& utf8Path);
 // 1 for an existing regular file that can be opened for reading, else 0.
 int fileIsRegular(const char* sjisPath);
+// The names (Shift-JIS, no folder) of the regular files in the folder
+// sjisPath, sorted; empty when it cannot be read.
+std::vector<std::string> filesInFolder(const char* sjisPath);
 
 // Read handles: > 0 on success, 0 on failure. Operations on 0 or a closed
 // handle do nothing and report failure / end of file.

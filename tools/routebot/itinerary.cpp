@@ -16,6 +16,7 @@ constexpr int padUp = 8;
 constexpr int iconHold = 4;
 constexpr int maxHold = 100000;
 constexpr int maxColumn = 998, maxRow = 14;
+constexpr int maxItem = 31;
 
 bool parseCell(const std::string& text, int& column, int& row) {
     char comma = 0, extra = 0;
@@ -155,6 +156,33 @@ bool parseStep(const std::string& verb, const std::vector<std::string>& words, c
             problem = "'fight' needs a boss number 0..31 and may take a range in pixels";
             return false;
         }
+        acts.push_back(act);
+        return true;
+    }
+    if (verb == "shot") {
+        if (!need(1, 1)) return false;
+        static const char* const kinds[] = {"normal", "wide", "laser", "break", "magical"};
+        for (int kind = 0; kind < 5; ++kind)
+            if (words[0] == kinds[kind]) act.shotKind = kind;
+        if (act.shotKind < 0) {
+            problem = "'shot' needs normal, wide, laser, break or magical";
+            return false;
+        }
+        act.kind = Act::chooseShot;
+        acts.push_back(act);
+        return true;
+    }
+    if (verb == "buy") {
+        if (!need(2, 2)) return false;
+        if (!parseCell(words[0], column, row) || !parseCount(words[1], 0, maxItem, act.item)) {
+            problem = "'buy' needs the shop's COLUMN,ROW and an item number 0.." + std::to_string(maxItem);
+            return false;
+        }
+        act.kind = Act::walk;
+        act.spots = spotsAt(column, row);
+        acts.push_back(act);
+        act.kind = Act::shop;
+        act.spots.clear();
         acts.push_back(act);
         return true;
     }

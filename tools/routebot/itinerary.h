@@ -12,13 +12,15 @@ namespace routebot {
 // One thing the bot does; a step of the itinerary becomes one or more acts.
 struct Act {
     enum Kind {
-        keys,    // press `pads` (with `escapes`), one entry a frame
-        walk,    // walk the map's plan to `spots`, or out through an edge; then,
-                 // with a map, hold up there (or just cross the edge) until it is entered
-        seek,    // search greedily for `map`, going `toward`
-        fight,   // fight boss `boss`, keeping `range` pixels from his body
-        touch,   // walk into the switch at (column, row) until it is used
-        openBox, // hold up at the box at (column, row) until it opens, then close its window
+        keys,       // press `pads` (with `escapes`), one entry a frame
+        walk,       // walk the map's plan to `spots`, or out through an edge; then,
+                    // with a map, hold up there (or just cross the edge) until it is entered
+        seek,       // search greedily for `map`, going `toward`
+        fight,      // fight boss `boss`, keeping `range` pixels from his body
+        touch,      // walk into the switch at (column, row) until it is used
+        openBox,    // hold up at the box at (column, row) until it opens, then close its window
+        chooseShot, // press the shot change button with the direction of `shotKind`
+        shop,       // hold up at the shop here, buy `item` from it, leave it
     };
     Kind kind = keys;
     std::vector<int> pads;
@@ -30,7 +32,9 @@ struct Act {
     int boss = -1;
     int range = 0;
     int column = -1, row = -1;
-    std::string step; // the itinerary line it came from, for the keys file's comments
+    int shotKind = -1; // 0 normal, 1 wide, 2 laser, 3 break, 4 magical
+    int item = -1;     // a catalogue number
+    std::string step;  // the itinerary line it came from, for the keys file's comments
 };
 
 // The whole itinerary: where it starts and what it does.
