@@ -24,3 +24,12 @@ elseif(PORUKANE_SANITIZE)
     add_compile_options(-O1 -g1)
   endif()
 endif()
+
+# How long a test may run before it counts as hung. Under the sanitizers the
+# slowest tests (those that search the whole shipped world) take four to
+# five times as long as in the plain build.
+if(PORUKANE_SANITIZE)
+  set(PORUKANE_TEST_TIMEOUT 2400)
+else()
+  set(PORUKANE_TEST_TIMEOUT 600)
+endif()
