@@ -724,6 +724,18 @@ KIT_WIDE void blitWide(const Pixels& source, int srcX, int srcY, int x, int y, i
         for (int i = 0; i < whole; i += 8) {
             auto* place = reinterpret_cast<__m256i*>(target + i);
             __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)), fill);
+            if constexpr (op == Combine::Over) {
+                // Runs of clear or opaque pixels (a keyed layer over the
+                // whole screen) neither read nor, when clear, write the screen.
+                __m256i alpha = _mm256_srli_epi32(s, 24);
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+                    _mm256_storeu_si256(place, s);
+                    continue;
+                }
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())) == -1) continue;
+                _mm256_storeu_si256(place, overEight<false>(s, _mm256_loadu_si256(place)));
+                continue;
+            }
             _mm256_storeu_si256(place, blendEight<op, true>(s, _mm256_loadu_si256(place), fades));
         }
         if (whole == w) continue;
