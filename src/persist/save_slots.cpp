@@ -144,6 +144,15 @@ TextBuffer saveSlotPath(int slot) {
     return gamePath("\\save\\SaveData0") + number + ".sav";
 }
 
+bool readSavedOwnedItems(int slot, std::vector<int>& owned) {
+    static int32_t words[saveWordCount];
+    owned.clear();
+    if (readSlotWords(slot, words) != SlotContents::Record) return false;
+    for (int i = 0; i < ownedItemCount; ++i)
+        if (words[ownedItemStart + i] != 0) owned.push_back(i);
+    return true;
+}
+
 uint32_t saveChecksum(const int32_t (&words)[saveWordCount]) {
     uint32_t sum = 0;
     for (int i = 0; i < saveDataWordCount; ++i) {

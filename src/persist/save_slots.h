@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The slot of the running game (1..3), -1 for a debug start; on the title,
 // the open sub-screen (0 main menu, 1..3 start menu, 4 configuration, 5 quit).
@@ -28,6 +29,11 @@ int writeSaveSlot(int slot);
 // magic full. A missing file returns 0 and changes nothing; a short or
 // damaged one returns 0 after putting the world into its new-game state.
 int readSaveSlot(int slot);
+
+// The owned-item flags set in the slot's file (their indices), read whole and
+// checked but not applied: the live game is left as it is. Returns false when
+// the slot holds no sound record (missing, short or damaged).
+bool readSavedOwnedItems(int slot, std::vector<int>& owned);
 
 // The record of the live state, checksum included, as the file holds it.
 void encodeSaveRecord(uint8_t (&bytes)[saveFileBytes]);

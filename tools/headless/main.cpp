@@ -119,6 +119,10 @@ RouteSnapshot takeSnapshot() {
     snapshot.shotLevels.assign(player.shotLevel, player.shotLevel + shotKindCount);
     snapshot.bosses = beatenBosses();
     snapshot.music = kit::headless::playingMusic();
+    for (int slot = 1; slot <= 3; ++slot) {
+        std::vector<int> owned;
+        if (readSavedOwnedItems(slot, owned)) snapshot.savedItems[slot] = owned;
+    }
     return snapshot;
 }
 

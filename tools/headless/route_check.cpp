@@ -16,10 +16,17 @@ struct KeyRule {
 };
 
 constexpr KeyRule keyRules[] = {
-    {"scene", Kind::Number}, {"x", Kind::Number},    {"y", Kind::Number},    {"life", Kind::Number},
-    {"coins", Kind::Number}, {"keys", Kind::Number}, {"map", Kind::Text},    {"music", Kind::Text},
-    {"items", Kind::List},   {"shots", Kind::List},  {"bosses", Kind::List},
+    {"scene", Kind::Number},    {"x", Kind::Number},        {"y", Kind::Number},
+    {"life", Kind::Number},     {"coins", Kind::Number},    {"keys", Kind::Number},
+    {"map", Kind::Text},        {"music", Kind::Text},      {"items", Kind::List},
+    {"shots", Kind::List},      {"bosses", Kind::List},     {"save1items", Kind::List},
+    {"save2items", Kind::List}, {"save3items", Kind::List},
 };
+
+// The slot a save key names ("save2items": 2), or 0.
+int slotOf(const std::string& key) {
+    return key.size() == 10 && key.compare(0, 4, "save") == 0 ? key[4] - '0' : 0;
+}
 
 const KeyRule* ruleFor(const std::string& key) {
     for (const KeyRule& rule : keyRules)
@@ -112,6 +119,10 @@ std::string actualText(const std::string& key, const RouteSnapshot& game) {
     if (key == "items") return listText(game.items);
     if (key == "shots") return listText(game.shotLevels);
     if (key == "bosses") return listText(game.bosses);
+    if (int slot = slotOf(key); slot != 0) {
+        auto saved = game.savedItems.find(slot);
+        return saved == game.savedItems.end() ? "no save" : listText(saved->second);
+    }
     return std::to_string(numberOf(key, game));
 }
 

@@ -2,6 +2,7 @@
 // route, read from a small text file and compared with the running game.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct RouteSnapshot {
     std::vector<int> shotLevels; // one per shot kind
     std::vector<int> bosses;     // numbers of the beaten bosses
     std::string music;           // file playing, empty when none
+    // The owned-item flags each save slot's file holds, by slot (1..3); a slot
+    // without a sound save is left out.
+    std::map<int, std::vector<int>> savedItems;
 };
 
 // One "key=value" of a checkpoint. Numbers take a value, A..B, A.. or ..B;

@@ -7,6 +7,7 @@
 #include "field/platforms.h"
 #include "frame/config.h"
 #include "frame/input.h"
+#include "frame/scene_links.h"
 #include "hero/player_state.h"
 #include "kit/system.h"
 #include "player/demo_play.h"
@@ -65,6 +66,20 @@ void markPlatformPath(const MapData& map, const Placement& p, std::vector<int>& 
     while (free(p.column, bottom + 1)) ++bottom;
     for (int row = top; row <= bottom; ++row) carry(p.column, row);
 }
+
+// While the sandbox plays, the hero leaving the map's top or bottom must not
+// enter the map stacked there (the running game has that link connected):
+// the move ends at the edge, where the sandbox sees him go.
+class UnlinkedMapSteps {
+public:
+    UnlinkedMapSteps() : saved_(sceneLinks.stepMapVertically) { sceneLinks.stepMapVertically = nullptr; }
+    ~UnlinkedMapSteps() { sceneLinks.stepMapVertically = saved_; }
+    UnlinkedMapSteps(const UnlinkedMapSteps&) = delete;
+    UnlinkedMapSteps& operator=(const UnlinkedMapSteps&) = delete;
+
+private:
+    void (*saved_)(int);
+};
 
 } // namespace
 
@@ -172,6 +187,7 @@ bool MoveDriver::inputsOver(int frame) const {
 }
 
 MoveResult HeroSandbox::run(const HeroStart& start, const Moves& moves, const Abilities& abilities) {
+    UnlinkedMapSteps unlinked;
     placeHero(start, abilities);
     std::set<std::pair<int, int>> touched;
     noteTouchedCells(touched);
@@ -241,6 +257,7 @@ DemoRun HeroSandbox::runDemo(const Terrain& terrain, int x, int y, unsigned seed
     // No demo area: the game's demo would move on to its next map at the end.
     area.areaName.assign("");
     kit::seedRandom(seed);
+    UnlinkedMapSteps unlinked;
     demoPlay = 1;
     DemoRun result;
     for (int frame = 0; frame < frames && result.end == DemoRun::kStuck; ++frame) {

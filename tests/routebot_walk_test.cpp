@@ -1,0 +1,118 @@
+// The route bot's walk on small maps written for each case: the bot starts
+// on a map of its own through debug.ini and plays an itinerary; what it
+// prints must replay in the runner to the same end.
+#include "support/map_fixture.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string botBinary = PORUKANE_BINARY_DIR "/tools/routebot/routebot";
+const std::string runnerBinary = PORUKANE_BINARY_DIR "/tools/headless/porukane-headless";
+
+// Solid ground ('#'), one-way floor ('-'), platform stoppers ('|') and spikes ('x').
+constexpr int oneWayTile = 2, stopperTile = 3, spikeTile = 4;
+
+fixture::MapLayout mapOf(const std::vector<std::string>& rows) {
+    fixture::MapLayout layout = fixture::floorMap(static_cast<int>(rows.front().size()));
+    layout.rows = rows;
+    layout.rows.resize(15);
+    layout.legend.insert({{'-', oneWayTile}, {'|', stopperTile}, {'x', spikeTile}});
+    layout.attributes.insert({{oneWayTile, 10}, {stopperTile, 7}, {spikeTile, 12}});
+    return layout;
+}
+
+class BotWalk : public ::testing::Test {
+protected:
+    std::string folder;
+
+    void SetUp() override {
+        if (!fs::exists(botBinary)) GTEST_SKIP() << "routebot is not built";
+        folder = fixture::makeGameFolder();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder.empty()) fs::remove_all(folder, ignored);
+    }
+    // The hero starts on `map` standing with his feet on row `floorRow`, his
+    // left edge at `column` (the debug start's tile position).
+    void startOn(const std::string& map, int column, int floorRow) {
+        std::ofstream(fs::path(folder) / "debug.ini", std::ios::binary)
+            << "[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=" << map
+            << "\r\nX座標=" << column << "\r\nY座標=" << floorRow - 2
+            << "\r\n[PlayerData]\r\nライフポイント=100\r\nマジックポイント=100\r\n";
+    }
+    // Plays the itinerary; returns the bot's exit status, what it printed and said.
+    int play(const std::string& plan, std::string& keys, std::string& said) {
+        fs::path dir(folder);
+        std::ofstream(dir / "route.plan") << plan;
+        std::string command = "'" + botBinary + "' --dir '" + folder + "' --plan '" +
+                              (dir / "route.plan").string() + "' > '" + (dir / "out.keys").string() +
+                              "' 2> '" + (dir / "said.txt").string() + "'";
+        int status = std::system(command.c_str());
+        keys = readWholeFile(dir / "out.keys");
+        said = readWholeFile(dir / "said.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Replays the bot's input in the runner with the checkpoints given; true when all hold.
+    bool replays(const std::string& keys, int frames, const std::string& checkpoints, std::string& report) {
+        fs::path dir(folder);
+        std::ofstream(dir / "replay.keys") << keys;
+        std::ofstream(dir / "replay.check") << checkpoints;
+        std::string command = "'" + runnerBinary + "' --dir '" + folder + "' --frames " +
+                              std::to_string(frames) + " --input '" + (dir / "replay.keys").string() +
+                              "' --check '" + (dir / "replay.check").string() + "' > /dev/null 2> '" +
+                              (dir / "report.txt").string() + "'";
+        int status = std::system(command.c_str());
+        report = readWholeFile(dir / "report.txt");
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // The frame where the bot said the itinerary was done; 0 when it never was.
+    static int doneFrame(const std::string& said) {
+        const std::string done = "the itinerary is done at frame ";
+        size_t at = said.find(done);
+        return at == std::string::npos ? 0 : std::atoi(said.c_str() + at + done.size());
+    }
+};
+
+// Ways out through the bottom edge: a pit in the floor over a map stacked
+// below. The bot plans the way out and leaves through it into the map below.
+TEST_F(BotWalk, LeavesThroughTheBottomEdgeIntoTheMapBelow) {
+    struct Case {
+        const char* name;
+        const char* floor;
+    };
+    const Case cases[] = {
+        {"a pit", "##############...###########"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> upper(15, "#..........................#");
+        upper[14] = c.floor;
+        fixture::writeMap(folder, "Fix_01", mapOf(upper));
+        std::vector<std::string> lower(15, "#..........................#");
+        lower[14] = std::string(28, '#');
+        fixture::writeMap(folder, "Fix_02", mapOf(lower));
+        startOn("Fix_01", 4, 14);
+        std::string keys, said;
+        ASSERT_EQ(play("hold 40\nedge bottom Fix_02\nhold 60\n", keys, said), 0) << said;
+        int done = doneFrame(said);
+        ASSERT_GT(done, 0) << said;
+        std::string report;
+        EXPECT_TRUE(replays(keys, done, std::to_string(done) + " below map=Fix_02 alive\n", report))
+            << report << keys;
+    }
+}
+
+} // namespace
