@@ -1,22 +1,21 @@
-// Fuzz target: entering a shop by its file, and the shop's first frame.
-#include "events/scripts.h"
-#include "frame/game_state.h"
-#include "frame/scene_links.h"
+// Fuzz target: reading a shop file alone (its lines, the four offers, their
+// prices and the names and descriptions of their items), without the
+// shop's picture. The first byte: bit 0 the hero owns the gold card.
 #include "fuzz_game.h"
 #include "hero/player_state.h"
+#include "items/item_catalogue.h"
 #include "screens/shop.h"
-#include "world/area.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     startFuzzGame();
-    area.mapName.assign("Fuzz_01");
-    player.x = player.fineX = 0;
-    player.y = player.fineY = 0;
-    writeFuzzFile(TextBuffer(fuzzFolder()) + heroCellScriptName(shopScriptPrefix), bytes, size);
-    enterShop();
-    if (game.scene == sceneShop) shopFrame();
-    game.scene = sceneField;
+    if (size == 0) return 0;
+    player.ownedItem[ownedGoldCard] = bytes[0] & 1;
+    TextBuffer path("\\text\\[SHOP] Fuzz_01-000-00.txt");
+    writeFuzzFile(TextBuffer(fuzzFolder()) + path, bytes + 1, size - 1);
+    ShopFile file;
+    if (!readShopFile(path, file)) std::abort();
     return 0;
 }

@@ -18,8 +18,10 @@ if [ "${PORUKANE_ASAN:-0}" = 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUKANE_SANITIZE=ON -DPORUKANE_BENCH=OFF
   cmake --build build-asan -j"$jobs"
   # Any report ends the program that made it (the build stops on the first
-  # error already); leaks are checked at every exit.
+  # error already); leaks are checked at every exit, except those of the
+  # system's libraries listed in cmake/lsan.supp.
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:exitcode=23} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/cmake/lsan.supp} \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
 fi

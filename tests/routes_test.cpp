@@ -142,6 +142,19 @@ TEST(RouteItinerary, RefusesAMistakeNamingItsLine) {
     }
 }
 
+TEST(RouteItinerary, PlansAMapWhoseShaftLeadsOutThroughTheTop) {
+    // On the second shelf of the shaft under Main_01 a jump leaves the map
+    // upwards; the plan goes on with this map's floors all the same, down the
+    // shelves and along the gallery.
+    const std::string shaft = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
+                              "[MapData]\r\nマップファイル=Main_02\r\nX座標=50\r\nY座標=2\r\n"
+                              "[PlayerData]\r\nライフポイント=128\r\nマジックポイント=128\r\n"
+                              "ノーマルショットLV=1\r\nジャンプLV=1\r\nスピードLV=1\r\n";
+    std::string printed, said;
+    ASSERT_EQ(runItinerary("hold 90\nwalk 40,8\n", printed, said, "", shaft), 0) << said;
+    EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
+}
+
 // The hero on the surface, right of the shop (icon at column 9, row 11) and
 // clear of the return point (12, 11),
 // with 100 coins, 5 keys and the break shot; the field starts after the

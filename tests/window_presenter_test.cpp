@@ -1,6 +1,7 @@
 // Every way the window can be shown (GPU renderer, the window's own surface,
 // SDL's software renderer) scales the title by whole multiples, letterboxes
-// a window of another shape and follows Alt+Enter to full screen. Runs the
+// a window of another shape and follows Alt+Enter to full screen; at its
+// own size the window surface shows every frame as drawn. Runs the
 // real game on a virtual X display; skipped where xvfb-run, xdotool or
 // ImageMagick's import is missing.
 #include "support/temp_folder.h"
@@ -46,7 +47,7 @@ bool blackBetween(const Picture& shown, int x1, int y1, int x2, int y2) {
     return true;
 }
 
-class WindowPresenter : public ::testing::TestWithParam<const char*> {
+template <typename Base> class WindowFixture : public Base {
 protected:
     TempFolder temp;
     void SetUp() override {
@@ -56,6 +57,8 @@ protected:
     }
     std::string file(const std::string& name) const { return temp.native(name); }
 };
+class WindowPresenter : public WindowFixture<::testing::TestWithParam<const char*>> {};
+class WindowAtOwnSize : public WindowFixture<::testing::Test> {};
 
 TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
     // The game sits on the title; the window is grown to twice the picture,
@@ -124,5 +127,64 @@ TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, WindowPresenter, ::testing::Values("renderer", "surface", "software"));
+
+// At its own size the window surface is sent only the rows that changed
+// since the frame before: the window still shows every frame as drawn. The
+// title scrolls its sky, so two looks a second apart differ, and the rows
+// that hold still in headless pictures of the title over several seconds
+// are shown exactly so in the window.
+TEST_F(WindowAtOwnSize, TheSurfaceShowsEveryFrameAsDrawn) {
+    std::string script = "PORUKANE_PRESENTER=surface '" + gameFolder + "/porukane' --window 2> '" +
+                         file("err") +
+                         "' & game=$!\n"
+                         "sleep 8\n"
+                         "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
+                         "import -window $w '" +
+                         file("first.png") +
+                         "'\n"
+                         "sleep 1\n"
+                         "import -window $w '" +
+                         file("second.png") +
+                         "'\n"
+                         "kill $game; wait $game\n";
+    std::string quoted;
+    for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    statusOf("cd '" + temp.path().string() + "' && HOME='" + temp.path().string() + "' timeout " +
+             std::to_string(longestRunSeconds) + " xvfb-run -a -s '-screen 0 " + std::to_string(displayW) +
+             "x" + std::to_string(displayH) + "x24' sh -c '" + quoted + "'");
+    const int frames[] = {300, 380, 460, 540, 620};
+    std::string shots;
+    for (int frame : frames)
+        shots += " --shot " + std::to_string(frame) + ":'" + file(std::to_string(frame) + ".png") + "'";
+    std::string headless = std::string(PORUKANE_BINARY_DIR) + "/tools/headless/porukane-headless";
+    ASSERT_EQ(
+        statusOf("'" + headless + "' --dir '" + gameFolder + "' --frames 630" + shots + " > /dev/null 2>&1"),
+        0);
+
+    Picture first = loadPicture(file("first.png")), second = loadPicture(file("second.png"));
+    ASSERT_EQ(first.width, 640) << readWholeFile(temp.path() / "err");
+    ASSERT_EQ(first.height, 480);
+    ASSERT_EQ(second.pixels.size(), first.pixels.size());
+    EXPECT_NE(first.pixels, second.pixels) << "the scrolling sky never reached the window";
+    std::vector<Picture> drawn;
+    for (int frame : frames) {
+        drawn.push_back(loadPicture(file(std::to_string(frame) + ".png")));
+        ASSERT_EQ(drawn.back().pixels.size(), first.pixels.size()) << frame;
+    }
+    int stillRows = 0;
+    for (int y = 0; y < first.height; ++y) {
+        auto row = [y](const Picture& p) {
+            return std::vector<uint32_t>(p.pixels.begin() + y * p.width,
+                                         p.pixels.begin() + (y + 1) * p.width);
+        };
+        bool still = true;
+        for (const Picture& other : drawn) still = still && row(other) == row(drawn[0]);
+        if (!still) continue;
+        ++stillRows;
+        EXPECT_EQ(row(first), row(drawn[0])) << "row " << y << " of the first look";
+        EXPECT_EQ(row(second), row(drawn[0])) << "row " << y << " of the second look";
+    }
+    EXPECT_GE(stillRows, 48) << "too little of the title holds still to compare";
+}
 
 } // namespace

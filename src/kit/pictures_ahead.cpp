@@ -9,6 +9,7 @@
 #include "kit/system.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <condition_variable>
@@ -172,11 +173,14 @@ void work() {
                     next = entry.get();
                     break;
                 }
-            if (!next) return;
+            if (!next) break;
             next->state = State::decoding;
         }
         decodeAndPublish(*next);
     }
+    // The decodes' passing memory (surfaces, colour tables) goes back to the
+    // system instead of staying with this thread's heap for good.
+    malloc_trim(0);
 }
 
 } // namespace

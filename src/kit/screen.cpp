@@ -710,6 +710,45 @@ struct Pixels {
 
 // Composes the w x h pixels of source from (srcX, srcY) at (x, y), an area
 // already clipped to the screen and to the picture.
+#if defined(KIT_WIDE_VECTORS)
+// blit's rows eight pixels at a time, the last few of each row under a mask.
+template <Combine op>
+KIT_WIDE void blitWide(const Pixels& source, int srcX, int srcY, int x, int y, int w, int h, uint32_t fade) {
+    WideFade fades(fade);
+    __m256i fill = _mm256_set1_epi32(int(source.alphaFill));
+    __m256i rest = _mm256_cmpgt_epi32(_mm256_set1_epi32(w % 8), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int whole = w - w % 8;
+    for (int row = 0; row < h; ++row) {
+        uint32_t* target = screenRow(y + row) + x;
+        const uint32_t* from = source.row(srcY + row) + srcX;
+        for (int i = 0; i < whole; i += 8) {
+            auto* place = reinterpret_cast<__m256i*>(target + i);
+            __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)), fill);
+            if constexpr (op == Combine::Over) {
+                // Runs of clear or opaque pixels (a keyed layer over the
+                // whole screen) neither read nor, when clear, write the screen.
+                __m256i alpha = _mm256_srli_epi32(s, 24);
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+                    _mm256_storeu_si256(place, s);
+                    continue;
+                }
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())) == -1) continue;
+                _mm256_storeu_si256(place, overEight<false>(s, _mm256_loadu_si256(place)));
+                continue;
+            }
+            _mm256_storeu_si256(place, blendEight<op, true>(s, _mm256_loadu_si256(place), fades));
+        }
+        if (whole == w) continue;
+        auto* place = reinterpret_cast<int*>(target + whole);
+        __m256i s =
+            _mm256_or_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(from + whole), rest), fill);
+        __m256i d =
+            op == Combine::Copy ? s : blendEight<op, true>(s, _mm256_maskload_epi32(place, rest), fades);
+        _mm256_maskstore_epi32(place, rest, d);
+    }
+}
+#endif
+
 void blit(const Pixels& source, int srcX, int srcY, int x, int y, int w, int h) {
     if (!canvas.back || w <= 0 || h <= 0) return;
     Combine combine;
@@ -717,6 +756,12 @@ void blit(const Pixels& source, int srcX, int srcY, int x, int y, int w, int h) 
     paintsOverClear(combine == Combine::Copy, {x, y, x + w, y + h});
     uint32_t fade = uint32_t(blend.value);
     withCombine(combine, [&](auto op) {
+#if defined(KIT_WIDE_VECTORS)
+        if (wideVectors && op() != Combine::Copy) {
+            blitWide<op()>(source, srcX, srcY, x, y, w, h, fade);
+            return;
+        }
+#endif
         for (int row = 0; row < h; ++row)
             combineRow<op()>(screenRow(y + row) + x, source.row(srcY + row) + srcX, w, fade,
                              source.alphaFill);

@@ -41,6 +41,8 @@ struct Video {
     pixman_image_t* surfaceImage = nullptr;
     void* surfacePixels = nullptr;
     int surfaceW = 0, surfaceH = 0, surfacePitch = 0;
+    // The surface was made anew (or resized) and shows nothing of ours yet.
+    bool surfaceFresh = true;
     // Where the window was before Alt+Enter made it full screen.
     SDL_Rect windowed{0, 0, 0, 0};
     bool windowedKnown = false;
@@ -175,6 +177,7 @@ pixman_image_t* windowSurfaceImage() {
     video.surfaceW = surface->w;
     video.surfaceH = surface->h;
     video.surfacePitch = surface->pitch;
+    video.surfaceFresh = true;
     return video.surfaceImage;
 }
 
@@ -211,15 +214,42 @@ void fillLetterbox(pixman_image_t* target, int width, int height, const SDL_Rect
     if (count > 0) pixman_image_fill_boxes(PIXMAN_OP_SRC, target, &black, count, bars);
 }
 
+// At its own size the window surface keeps the picture last shown: the rows
+// of the back buffer that differ from it are copied, and only the band they
+// span is sent to the display; an unchanged picture (an idle menu) costs a
+// comparison and no copy, upload or wait for the display.
+void presentChangedRows(pixman_image_t* back, const SDL_Rect& picture) {
+    const auto* source = reinterpret_cast<const uint8_t*>(pixman_image_get_data(back));
+    int sourcePitch = pixman_image_get_stride(back);
+    auto* target = static_cast<uint8_t*>(video.surfacePixels) + ptrdiff_t(picture.y) * video.surfacePitch +
+                   ptrdiff_t(picture.x) * 4;
+    constexpr size_t rowBytes = size_t(screenWidth) * 4;
+    int first = -1, last = -1;
+    for (int y = 0; y < screenHeight; ++y, source += sourcePitch, target += video.surfacePitch) {
+        if (std::memcmp(target, source, rowBytes) == 0) continue;
+        std::memcpy(target, source, rowBytes);
+        if (first < 0) first = y;
+        last = y;
+    }
+    if (first < 0) return;
+    SDL_Rect band{picture.x, picture.y + first, screenWidth, last - first + 1};
+    SDL_UpdateWindowSurfaceRects(video.window, &band, 1);
+}
+
 // The back buffer, scaled, into the window surface: one pass of pixman.
-void presentThroughSurface() {
+// onlyChanges: a flip, which may send only what changed since the last one.
+void presentThroughSurface(bool onlyChanges) {
     pixman_image_t* back = detail::backBuffer();
     pixman_image_t* target = back ? windowSurfaceImage() : nullptr;
     if (target == nullptr) return;
     bool integerScale = false;
     SDL_Rect picture = presentationRect(video.surfaceW, video.surfaceH, integerScale);
-    fillLetterbox(target, video.surfaceW, video.surfaceH, picture);
     bool scaled = picture.w != screenWidth || picture.h != screenHeight;
+    if (onlyChanges && !scaled && !video.surfaceFresh) {
+        presentChangedRows(back, picture);
+        return;
+    }
+    fillLetterbox(target, video.surfaceW, video.surfaceH, picture);
     if (scaled) {
         pixman_transform_t toSource;
         pixman_transform_init_scale(&toSource, pixman_int_to_fixed(screenWidth) / picture.w,
@@ -238,11 +268,12 @@ void presentThroughSurface() {
         pixman_image_set_repeat(back, PIXMAN_REPEAT_NONE);
     }
     SDL_UpdateWindowSurface(video.window);
+    video.surfaceFresh = false;
 }
 
 void present() {
     if (video.presenter == Presenter::surface) {
-        presentThroughSurface();
+        presentThroughSurface(false);
         return;
     }
     if (!video.renderer || !video.texture) return;
@@ -349,7 +380,7 @@ void flip() {
     const uint32_t* pixels = pixman_image_get_data(back);
     int stride = pixman_image_get_stride(back);
     if (video.presenter == Presenter::surface) {
-        presentThroughSurface();
+        presentThroughSurface(true);
         return;
     }
     if (!video.texture) return;

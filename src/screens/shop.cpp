@@ -136,7 +136,6 @@ void composeShopPicture(const TextBuffer& backgroundFile, const TextBuffer& keep
     drawKeeper(keeperFile);
     drawPictureOnce(gamePath(shopWindowShade), shopWindowX, shopWindowY, shopWindowShadeAlpha);
     drawPictureOnce(gamePath(shopWindowFrame), shopWindowX, shopWindowY, fullOpacity);
-    setOfferTexts();
     drawShadowText(greetingX, greetingY, greeting, colourWhite);
 }
 
@@ -362,22 +361,27 @@ TextBuffer shopPriceTextFor(int price) {
     return text;
 }
 
+bool readShopFile(const TextBuffer& path, ShopFile& file) {
+    TextBuffer fullPath = concat(game.baseFolder, path);
+    if (!fileExists(fullPath)) return false;
+    int handle = kit::fileOpen(fullPath.text());
+    readScriptLine(handle, file.greeting);
+    readScriptLine(handle, file.backgroundFile);
+    readScriptLine(handle, file.keeperFile);
+    readOffers(handle);
+    kit::fileClose(handle);
+    setOfferTexts();
+    return true;
+}
+
 void enterShop() {
     fieldEvent = fieldEventNone;
     enemyGauge.gaugeTimer = 0;
-    TextBuffer path = concat(game.baseFolder, heroCellScriptName(shopScriptPrefix));
-    if (!fileExists(path)) return;
-
-    TextBuffer greeting, backgroundFile, keeperFile;
-    int file = kit::fileOpen(path.text());
-    readScriptLine(file, greeting);
-    readScriptLine(file, backgroundFile);
-    readScriptLine(file, keeperFile);
-    readOffers(file);
-    kit::fileClose(file);
+    ShopFile file;
+    if (!readShopFile(heroCellScriptName(shopScriptPrefix), file)) return;
 
     fadeToPicture(transitionEnter, drawStatus); // black with the status on top
-    composeShopPicture(backgroundFile, keeperFile, greeting);
+    composeShopPicture(file.backgroundFile, file.keeperFile, file.greeting);
     captureWholeScreen(assets.menuBackground);
     kit::clearScreen();
     drawStatus();

@@ -17,6 +17,18 @@ struct ShopState {
 };
 extern ShopState shop;
 
+// What a shop file holds besides its offers: the greeting and the names of
+// the background and keeper pictures.
+struct ShopFile {
+    TextBuffer greeting;
+    TextBuffer backgroundFile;
+    TextBuffer keeperFile;
+};
+// Reads the shop file at path (after baseFolder): its three lines into
+// file, its four offers (item, price, stock flag, and the item's name and
+// description) into shop. false when the file does not exist.
+bool readShopFile(const TextBuffer& path, ShopFile& file);
+
 // The field event "shop": reads the shop file of the hero's cell, builds the
 // shop picture and enters the shop scene. Does nothing more when the file is
 // missing.

@@ -16,6 +16,7 @@
 #include "frame/game_state.h"
 #include "game/startup.h"
 #include "hero/player_state.h"
+#include "items/item_boxes.h"
 #include "items/item_catalogue.h"
 #include "kit/headless.h"
 #include "kit/input_script.h"
@@ -131,6 +132,7 @@ struct Bot {
     bool wholeFile = false;                         // print the recorded start too (itineraries)
     std::string startText;                          // the recorded route it starts from
     std::vector<std::pair<int, std::string>> marks; // frame a step began, the step
+    int atBox = 0;                                  // frames the hero has stood at a closed box he can open
 };
 
 Bot bot;
@@ -490,19 +492,34 @@ const routebot::MapPlan& planFrom(int column, int floorRow) {
     return walker.plans[key];
 }
 
-// A live enemy in front of the hero, near enough for his shot: magic is
-// spent only where it helps.
-bool enemyAhead() {
-    constexpr int reach = 360, rise = 96;
+// How far a shot of the selected kind flies, in pixels: its speed times its
+// frames at the kind's level.
+int shotFlight() {
+    static const int speed[] = {10, 8, 12, 5, 8};
+    static const int frames[] = {18, 16, 24, 20, 14};
+    static const int framesPerLevel[] = {1, 2, 2, 1, 2};
+    int kind = std::clamp(player.shotKind, 0, 4);
+    return speed[kind] * (frames[kind] + framesPerLevel[kind] * player.shotLevel[kind]);
+}
+
+// A live enemy in front of the hero that his shot can reach: magic is spent
+// only where it helps. The shot's middle flies 19 pixels below his top
+// standing, 14 more crouching; the enemy is hit when that line crosses its
+// body. Returns 0 for none, 1 for a standing shot, 2 for one crouching.
+constexpr int shotLineStanding = 19, shotLineCrouching = 33, shotLineSlack = 6, behindSlack = 16;
+int enemyInLine() {
+    int reach = shotFlight() + world::kTile;
+    int crouching = 0;
     for (const EnemyRecord& enemy : enemies) {
         if (enemy.life <= 0) continue;
-        int dx = enemy.x + enemy.width / 2 - (player.x + world::kTile);
-        int dy = enemy.y + enemy.height / 2 - (player.y + world::kTile);
-        if (std::abs(dy) <= rise + enemy.height / 2 && dx * player.facing > -world::kTile &&
-            std::abs(dx) < reach)
-            return true;
+        int dx = enemy.x + (enemy.hitLeft + enemy.hitRight) / 2 - (player.x + world::kTile);
+        if (dx * player.facing < -behindSlack || std::abs(dx) > reach) continue;
+        int top = enemy.y + enemy.hitTop - shotLineSlack, bottom = enemy.y + enemy.hitBottom + shotLineSlack;
+        int standing = player.y + shotLineStanding, low = player.y + shotLineCrouching;
+        if (standing >= top && standing <= bottom) return 1;
+        if (low >= top && low <= bottom) crouching = 2;
     }
-    return false;
+    return crouching;
 }
 
 std::vector<std::pair<int, int>> movesOn(const routebot::MapPlan& plan, const std::map<int, int>& distance,
@@ -564,7 +581,11 @@ int attemptBits(Outcome& done, bool& over) {
         if (!a.aligned) return bits;
         a.wait += t; // the wait for the platform begins now
     }
-    int fire = t % firePeriod == 0 && enemyAhead() ? padX : 0;
+    // Standing, he fires at what is in line, crouching at what is lower;
+    // on the move only standing shots, so the move keeps its buttons.
+    int line = t % firePeriod == 0 ? enemyInLine() : 0;
+    int fire = line == 1 ? padX : 0;
+    int waitFire = line == 1 ? padX : line == 2 ? padX | padDown : 0;
     over = false;
     auto finishWith = [&](int kind) {
         done.kind = kind;
@@ -575,7 +596,7 @@ int attemptBits(Outcome& done, bool& over) {
         over = true;
         return 0;
     };
-    if (t < a.wait) return a.holdUp ? padUp : fire;
+    if (t < a.wait) return a.holdUp ? padUp : waitFire;
     if (a.walkTo >= 0) {
         int centre = (player.x + world::kTile) / world::kTile;
         if (centre == a.walkTo) a.walked = true;
@@ -916,6 +937,7 @@ struct Tour {
     std::vector<int> shopKeys;
     int shopOpened = 0;
     int offer = -1, price = 0, coinsBefore = 0;
+    int boxOpenedAt = -1; // frame of the box step its box was seen open
 } tour;
 
 constexpr int touchLimit = 120;
@@ -955,7 +977,7 @@ int fightFrame(int frame) {
     }
     return greedyFrame(frame);
 }
-constexpr int boxHold = 4, boxWindowOpen = 40, boxAfterClose = 20;
+constexpr int boxHold = 4, boxOpenLimit = 240, boxAfterClose = 20;
 
 int actOver() {
     if (!tour.active) finish("goal reached");
@@ -977,6 +999,7 @@ void beginAct(const routebot::Act& act, int frame) {
     walker.stuck = 0;
     walker.noWay = 0;
     tour.box = -1;
+    tour.boxOpenedAt = -1;
     tour.shopKeys.clear();
     if (act.kind == Act::openBox)
         for (int i = 0; i < itemBoxCapacity; ++i)
@@ -1000,16 +1023,18 @@ int touchFrame(const routebot::Act& act, int frame) {
     return target > player.x + world::kTile ? padRight : padLeft;
 }
 
-// Holding up at a box, then closing the window that shows what it held.
+// Holding up at a box until it has opened (its window is closed by the
+// answer of every frame, boxWindowBits) and a little after.
 int boxFrame(int frame) {
     if (tour.box < 0) finish("no box at that cell");
     int t = frame - bot.actStart;
-    if (t == 1 && itemBoxes[tour.box].closed == 0) return actOver(); // opened before
-    if (t <= boxHold) return padUp;
-    if (t == boxHold + boxWindowOpen) return padZ;
-    if (t < boxHold + boxWindowOpen + boxAfterClose) return 0;
-    if (itemBoxes[tour.box].closed != 0) finish("the box did not open");
-    return actOver();
+    if (itemBoxes[tour.box].closed == 0) {
+        if (t == 1) return actOver(); // opened before
+        if (tour.boxOpenedAt < 0) tour.boxOpenedAt = t;
+        return t < tour.boxOpenedAt + boxAfterClose ? 0 : actOver();
+    }
+    if (t > boxOpenLimit) finish("the box did not open");
+    return t <= boxHold ? padUp : 0;
 }
 
 // Choosing the shot kind: the shot change button with the kind's direction
@@ -1142,6 +1167,19 @@ int tourFrame(int frame, bool& escape) {
     }
 }
 
+// Walking into a closed box with a key in hand opens it, on whatever way the
+// hero goes: while he stands at one the game is showing (or about to show)
+// what it held, and the bot answers its window with decide now and then.
+constexpr int boxAnswerFirst = 30, boxAnswerEvery = 20;
+int boxWindowBits() {
+    if (game.scene != sceneField || itemBoxCount <= 0 || player.keys <= 0 || itemBoxAtHero() < 0) {
+        bot.atBox = 0;
+        return -1;
+    }
+    ++bot.atBox;
+    return bot.atBox >= boxAnswerFirst && (bot.atBox - boxAnswerFirst) % boxAnswerEvery == 0 ? padZ : 0;
+}
+
 void onFrameWait() {
     int frame = ++bot.waits;
     int padBits = 0;
@@ -1151,7 +1189,10 @@ void onFrameWait() {
         kit::headless::setInput(padBits, escape);
         return;
     }
-    if (tour.active)
+    int boxBits = boxWindowBits();
+    if (boxBits >= 0)
+        padBits = boxBits;
+    else if (tour.active)
         padBits = tourFrame(frame, escape);
     else if (bot.planWalk)
         padBits = planWalkFrame();
