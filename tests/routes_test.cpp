@@ -155,6 +155,43 @@ TEST(RouteItinerary, PlansAMapWhoseShaftLeadsOutThroughTheTop) {
     EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
 }
 
+// Replays keys the bot printed in a fresh game started by the debug.ini, up
+// to 100 frames after their last input; true when the checkpoint's
+// conditions hold then. The runner's report in `report`.
+bool replayMeets(const std::string& printed, const std::string& debugIni, const std::string& conditions,
+                 std::string& report) {
+    TempFolder game;
+    makeFreshGame(game.path());
+    std::ofstream(game.path() / "debug.ini", std::ios::binary) << debugIni;
+    std::ofstream(game.path() / "route.keys") << printed;
+    int last = 0;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') last = std::atoi(line.c_str());
+    std::ofstream(game.path() / "route.check") << last + 100 << " after " << conditions << "\n";
+    std::string command = "'" + runnerBinary + "' --dir '" + game.native() + "' --input '" +
+                          game.native("route.keys") + "' --check '" + game.native("route.check") +
+                          "' --frames " + std::to_string(last + 100) + " > '" + game.native("said.txt") +
+                          "' 2>&1";
+    int status = std::system(command.c_str());
+    report = readWholeFile(game.path() / "said.txt");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(RouteItinerary, ClosesTheWindowOfABoxTheHeroWalksInto) {
+    // On the floor of the tutorial's second room, left of its key box (16, 12):
+    // walking past it opens it; the bot closes the window and walks on.
+    const std::string beforeTheBox = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
+                                     "[MapData]\r\nマップファイル=Practice_02\r\nX座標=10\r\nY座標=11\r\n"
+                                     "[PlayerData]\r\nライフポイント=128\r\nマジックポイント=128\r\n"
+                                     "ノーマルショットLV=1\r\nジャンプLV=1\r\nスピードLV=1\r\n所持鍵数=5\r\n";
+    std::string printed, said, report;
+    ASSERT_EQ(runItinerary("hold 90\nwalk 18,13\n", printed, said, "", beforeTheBox), 0) << said;
+    EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
+    EXPECT_TRUE(replayMeets(printed, beforeTheBox, "scene=1 map=Practice_02 keys=7 x=530..580", report))
+        << report;
+}
+
 // The hero on the surface, right of the shop (icon at column 9, row 11) and
 // clear of the return point (12, 11),
 // with 100 coins, 5 keys and the break shot; the field starts after the
@@ -193,22 +230,9 @@ TEST(RouteItinerary, BuysFromTheShopAndLeavesIt) {
 
     // The keys it printed buy the same in the runner: back in the field with
     // 8 keys, 20 coins and the potion.
-    TempFolder game;
-    makeFreshGame(game.path());
-    std::ofstream(game.path() / "debug.ini", std::ios::binary) << surfaceStart;
-    std::ofstream(game.path() / "route.keys") << printed;
-    int last = 0;
-    std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] != '#') last = std::atoi(line.c_str());
-    std::ofstream(game.path() / "route.check")
-        << last + 100 << " bought scene=1 map=Home_01 coins=20 keys=8 items=0\n";
-    std::string command = "'" + runnerBinary + "' --dir '" + game.native() + "' --input '" +
-                          game.native("route.keys") + "' --check '" + game.native("route.check") +
-                          "' --frames " + std::to_string(last + 100) + " > '" + game.native("said.txt") +
-                          "' 2>&1";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readWholeFile(game.path() / "said.txt");
+    std::string report;
+    EXPECT_TRUE(replayMeets(printed, surfaceStart, "scene=1 map=Home_01 coins=20 keys=8 items=0", report))
+        << report;
 
     // What the shop does not sell, sells for more than he has or refuses to
     // sell stops the bot.
