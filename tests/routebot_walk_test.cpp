@@ -86,8 +86,9 @@ protected:
     }
 };
 
-// Ways out through the bottom edge: a pit in the floor over a map stacked
-// below. The bot plans the way out and leaves through it into the map below.
+// Ways out through the bottom edge: a pit in the floor and a trapdoor of
+// one-way floor (down and jump), each over a map stacked below. The bot
+// plans the way out and leaves through it into the map below.
 TEST_F(BotWalk, LeavesThroughTheBottomEdgeIntoTheMapBelow) {
     struct Case {
         const char* name;
@@ -95,6 +96,7 @@ TEST_F(BotWalk, LeavesThroughTheBottomEdgeIntoTheMapBelow) {
     };
     const Case cases[] = {
         {"a pit", "##############...###########"},
+        {"a trapdoor", "##############---###########"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +113,39 @@ TEST_F(BotWalk, LeavesThroughTheBottomEdgeIntoTheMapBelow) {
         ASSERT_GT(done, 0) << said;
         std::string report;
         EXPECT_TRUE(replays(keys, done, std::to_string(done) + " below map=Fix_02 alive\n", report))
+            << report << keys;
+    }
+}
+
+// A pit of spikes too wide to jump, crossed only on platforms: a ferry
+// shuttling between stoppers, and stones that blink in turn. The bot waits
+// for them, rides and steps off on the far side without a hit.
+TEST_F(BotWalk, CrossesASpikePitOnPlatformsWithoutAHit) {
+    struct Case {
+        const char* name;
+        std::vector<fixture::MapObject> platforms; // column, row, kind
+    };
+    const Case cases[] = {
+        {"a ferry", {{12, 12, 1}}},
+        {"blinking stones", {{11, 12, 4}, {13, 12, 5}, {15, 12, 6}, {17, 12, 7}, {19, 12, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(15, "#" + std::string(29, '.') + "#");
+        rows[12] = "#........|...........|........#";
+        rows[13] = "##########...........##########";
+        rows[14] = "##########xxxxxxxxxxx##########";
+        fixture::MapLayout layout = mapOf(rows);
+        layout.platforms = c.platforms;
+        fixture::writeMap(folder, "Fix_01", layout);
+        startOn("Fix_01", 3, 13);
+        std::string keys, said;
+        ASSERT_EQ(play("hold 40\nwalk 25,13\n", keys, said), 0) << said;
+        int done = doneFrame(said);
+        ASSERT_GT(done, 0) << said;
+        std::string report;
+        EXPECT_TRUE(
+            replays(keys, done, std::to_string(done) + " across map=Fix_01 x=768..800 life=100\n", report))
             << report << keys;
     }
 }

@@ -79,6 +79,12 @@ constexpr int idleWhenStuck = 20;
 constexpr int stuckLimit = 12;
 constexpr int noWayLimit = 40;
 constexpr int framesPerLifePoint = 40;
+// Riding platforms: the waits tried before each move (a moving platform's
+// round trip or the blinking stones' cycle), and how many of the best planned
+// moves are tried after each.
+constexpr int rideWaitStep = 4;
+constexpr int rideWaitLimit = 480;
+constexpr size_t ridingRanks = 3;
 
 // One move tried at a step: a held direction, whether to jump at its start,
 // whether to fire.
@@ -134,9 +140,14 @@ Bot bot;
 // One try of plan walking, played in a copy and then, when chosen, for real.
 struct Attempt {
     bool active = false;
-    int wait = 0;    // frames standing (and firing) first
-    int move = -1;   // index into world::standingMoves(oneWay); -1: only the wait
-    int walkTo = -1; // or: walk until his centre is in this column
+    int wait = 0;        // frames standing (and firing) first
+    int move = -1;       // index into world::standingMoves(oneWay); -1: only the wait
+    int walkTo = -1;     // or: walk until his centre is in this column
+    int rank = -1;       // or: after the wait, the rank-th best planned move from where he is then
+    int alignStart = -1; // a drop: the frame he began to step over the middle of the trapdoor's cell
+    int alignX = 0;
+    bool aligned = false;
+    bool alignFirst = false; // boarding a platform: stand as the plan has him before the wait
     bool walked = false;
     bool oneWay = false;
     bool holdUp = false; // at a door: hold up for the wait
@@ -161,6 +172,9 @@ struct Walker {
     int noWay = 0;       // waits for a way to open
     int reportPipe = -1; // in a copy trying an attempt
     std::string attemptMap;
+    // The plan and the way to the goal of the choice being made (copies use them).
+    const routebot::MapPlan* plan = nullptr;
+    std::map<int, int> distance;
 } walker;
 
 bool bossInSights();
@@ -508,6 +522,49 @@ int enemyInLine() {
     return crouching;
 }
 
+std::vector<std::pair<int, int>> movesOn(const routebot::MapPlan& plan, const std::map<int, int>& distance,
+                                         int spot);
+
+// Riding: the move is chosen when the wait is over, from where the platform
+// has carried him by then.
+bool pickRankedMove(Attempt& a) {
+    int column = 0, floorRow = 0;
+    if (walker.plan == nullptr || !routebot::heroSpot(column, floorRow)) return false;
+    int spot = walker.plan->spotAt(player.x, player.y);
+    if (spot < 0 || walker.distance.count(spot) == 0) return false;
+    std::vector<int> distinct;
+    for (auto [cost, move] : movesOn(*walker.plan, walker.distance, spot))
+        if (std::find(distinct.begin(), distinct.end(), move) == distinct.end()) distinct.push_back(move);
+    if (a.rank >= static_cast<int>(distinct.size())) return false;
+    a.move = distinct[static_cast<size_t>(a.rank)];
+    a.oneWay = walker.plan->oneWay.count(spot) != 0 && walker.plan->oneWay.at(spot);
+    a.rank = -1;
+    return true;
+}
+
+// A drop through a one-way floor needs both feet over it, and a jump onto a
+// platform his take-off, as the plan has them: the hero stands in the middle
+// of his column first, with short steps that stop on the spot (he slows by
+// half a pixel a frame).
+constexpr int alignSlack = 4;
+constexpr int alignLimit = 120;
+
+int alignBits(Attempt& a, int t) {
+    if (a.alignStart < 0) {
+        a.alignStart = t;
+        a.alignX = world::canonicalX((player.x + world::kTile) / world::kTile);
+    }
+    int dx = a.alignX - player.x;
+    if ((std::abs(dx) <= alignSlack && player.vx == 0) || t - a.alignStart > alignLimit) {
+        a.aligned = true;
+        return 0;
+    }
+    int toward = dx > 0 ? padRight : padLeft;
+    double speed = dx > 0 ? player.vx : -player.vx;
+    if (std::abs(dx) <= alignSlack || speed < 0) return 0;
+    return std::abs(dx) > speed * speed + speed + 0.5 || player.vx == 0 ? toward : 0;
+}
+
 void startAttempt(const Attempt& a) {
     walker.attempt = a;
     walker.attempt.active = true;
@@ -519,6 +576,11 @@ void startAttempt(const Attempt& a) {
 int attemptBits(Outcome& done, bool& over) {
     Attempt& a = walker.attempt;
     int t = bot.waits - a.start;
+    if (a.alignFirst && !a.aligned) {
+        int bits = alignBits(a, t);
+        if (!a.aligned) return bits;
+        a.wait += t; // the wait for the platform begins now
+    }
     // Standing, he fires at what is in line, crouching at what is lower;
     // on the move only standing shots, so the move keeps its buttons.
     int line = t % firePeriod == 0 ? enemyInLine() : 0;
@@ -543,8 +605,14 @@ int attemptBits(Outcome& done, bool& over) {
         if (t - a.wait > 2 * settleLimit) return finishWith(3);
         return fire;
     }
+    if (a.rank >= 0 && !pickRankedMove(a)) return finishWith(3);
     if (a.move < 0) return finishWith(0);
     const std::vector<world::Moves>& moves = world::standingMoves(a.oneWay);
+    if (!a.moving && moves[a.move].drop && !a.aligned) {
+        int bits = alignBits(a, t);
+        if (!a.aligned) return bits;
+        a.wait = t; // the move begins now
+    }
     int m = t - a.wait;
     if (!a.moving) {
         a.driver = world::MoveDriver(moves[a.move]);
@@ -629,6 +697,64 @@ int walkRunEnd(const routebot::MapPlan& plan, const std::map<int, int>& distance
     return end;
 }
 
+// The way on needs a platform: the hero rides one now, or the next planned
+// move lands on cells only a platform holds.
+bool needsRide(const routebot::MapPlan& plan, int spot, const std::vector<std::pair<int, int>>& ranked) {
+    if (ridingPlatform != noPlatform || plan.carries(spot)) return true;
+    for (size_t i = 0; i < ranked.size() && i < ridingRanks; ++i)
+        for (const routebot::PlanEdge& e : plan.edges.at(spot))
+            if (e.move == ranked[i].second && e.to >= 0 && plan.carries(e.to)) return true;
+    return false;
+}
+
+// Boarding, riding and stepping off a platform: the best few planned moves,
+// each after every wait up to a whole cycle of the platforms, chosen when the
+// wait is over from where the hero is then. A way without a hit wins; the
+// waits stop once waiting alone costs more than the best way found.
+bool chooseRide(Attempt& a, const routebot::MapPlan& plan, const std::map<int, int>& distance, int here) {
+    double bestCost = -1;
+    bool bestHurts = true;
+    Attempt best;
+    bool onGround = ridingPlatform == noPlatform && !plan.carries(plan.spotAt(player.x, player.y));
+    for (int wait = 0; wait <= rideWaitLimit; wait += rideWaitStep) {
+        if (bestCost >= 0 && !bestHurts && wait >= bestCost) break;
+        for (int rank = 0; rank < static_cast<int>(ridingRanks); ++rank) {
+            Attempt candidate;
+            candidate.wait = wait;
+            candidate.rank = rank;
+            candidate.alignFirst = onGround;
+            bool inCopy = false;
+            Outcome o = tryAttempt(candidate, inCopy);
+            if (inCopy) return true;
+            double cost = outcomeCost(o, plan, distance, here);
+            bool hurts = o.lifeLost > 0;
+            if (bot.verbose)
+                std::fprintf(stderr,
+                             "  ride: wait %d, move of rank %d: ends %d at (%d, %d) after %d frames, lost %d "
+                             "-> %.0f\n",
+                             wait, rank, o.kind, (o.x + 32) / 32, (o.y + 64) / 32, o.frames, o.lifeLost,
+                             cost);
+            if (cost >= 0 &&
+                (bestCost < 0 || (bestHurts && !hurts) || (hurts == bestHurts && cost < bestCost))) {
+                bestCost = cost;
+                bestHurts = hurts;
+                best = candidate;
+            }
+        }
+    }
+    if (bestCost < 0) {
+        if (++walker.stuck > stuckLimit) finish("stuck: no ride on a platform gets through");
+        a.wait = idleWhenStuck;
+        startAttempt(a);
+        return false;
+    }
+    walker.stuck = 0;
+    if (bot.verbose)
+        std::fprintf(stderr, "  chose to ride: wait %d, move of rank %d\n", best.wait, best.rank);
+    startAttempt(best);
+    return false;
+}
+
 bool chooseAttempt() {
     Attempt a;
     if (!bot.goalMap.empty() && atPlanGoal()) {
@@ -660,6 +786,9 @@ bool chooseAttempt() {
         return false;
     }
     auto ranked = movesOn(*plan, distance, spot);
+    walker.plan = plan;
+    walker.distance = distance;
+    if (needsRide(*plan, spot, ranked)) return chooseRide(a, *plan, distance, here->second);
     if (bot.verbose)
         std::fprintf(stderr, "routebot: frame %d at (%d, %d), %d frames away, %zu ways on\n", bot.waits,
                      spot % plan->width, spot / plan->width, here->second, ranked.size());

@@ -70,6 +70,7 @@ MapPlan planLiveMap(int column, int floorRow, bool mapAbove, bool mapBelow) {
     world::MapData live = liveMap();
     world::Abilities abilities = heroAbilities();
     world::Terrain terrain = world::Terrain::from(live, live.platforms, abilities.breaksBlocks);
+    world::Terrain bare = world::Terrain::from(live, {}, abilities.breaksBlocks);
     terrain.openAbove = mapAbove;
     terrain.openBelow = mapBelow;
     world::HeroSandbox sandbox;
@@ -89,6 +90,7 @@ MapPlan planLiveMap(int column, int floorRow, bool mapAbove, bool mapBelow) {
         int c = from % plan.width, r = from / plan.width;
         bool oneWay = terrain.at(c, r) == world::kAttrOneWay;
         plan.oneWay[from] = oneWay;
+        if (oneWay && bare.at(c, r) == world::kAttrEmpty) plan.carried.insert(from);
         std::vector<PlanEdge>& out = plan.edges[from];
         const std::vector<world::Moves>& moves = world::standingMoves(oneWay);
         world::HeroStart start;
@@ -161,7 +163,8 @@ std::vector<int> MapPlan::serialise() const {
     std::vector<int> data{width, static_cast<int>(edges.size())};
     for (const auto& [from, out] : edges) {
         data.push_back(from);
-        data.push_back(oneWay.count(from) && oneWay.at(from) ? 1 : 0);
+        int flags = (oneWay.count(from) && oneWay.at(from) ? 1 : 0) | (carries(from) ? 2 : 0);
+        data.push_back(flags);
         data.push_back(static_cast<int>(out.size()));
         for (const PlanEdge& e : out) data.insert(data.end(), {e.move, e.to, e.frames, e.hurt});
     }
@@ -176,7 +179,9 @@ MapPlan MapPlan::deserialise(const std::vector<int>& data) {
     int spots = next();
     for (int i = 0; i < spots && at < data.size(); ++i) {
         int from = next();
-        plan.oneWay[from] = next() != 0;
+        int flags = next();
+        plan.oneWay[from] = (flags & 1) != 0;
+        if (flags & 2) plan.carried.insert(from);
         int count = next();
         std::vector<PlanEdge>& out = plan.edges[from];
         for (int j = 0; j < count && at < data.size(); ++j) {

@@ -7,6 +7,7 @@
 #include "hero_sandbox.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     int width = 0;
     std::map<int, std::vector<PlanEdge>> edges; // spot key -> moves from it
     std::map<int, bool> oneWay;                 // spot key -> stands on a one-way floor
+    // Spots where only a moving or blinking platform holds the hero: the
+    // plan takes its cells for a floor, the walk must wait for it and ride.
+    std::set<int> carried;
 
     int key(int column, int floorRow) const { return floorRow * width + column; }
     // The spot of a hero standing with his corner at (x, y): his centre's
@@ -45,6 +49,8 @@ public:
     // The cost in frames from every spot to the goal (spike hits weigh heavily);
     // spots without a way there are left out.
     std::map<int, int> distances(const PlanGoal& goal) const;
+
+    bool carries(int spot) const { return carried.count(spot) != 0; }
 
     // As bytes to pass from the process that made it, and back.
     std::vector<int> serialise() const;
