@@ -162,7 +162,7 @@ void decodeAndPublish(Entry& entry) {
     ahead.decoded.notify_all();
 }
 
-void work() {
+void decodeQueued() {
     for (;;) {
         Entry* next = nullptr;
         {
@@ -173,11 +173,18 @@ void work() {
                     next = entry.get();
                     break;
                 }
-            if (!next) break;
+            if (!next) return;
             next->state = State::decoding;
         }
         decodeAndPublish(*next);
     }
+}
+
+void work() {
+    decodeQueued();
+    // SDL keeps a thread's error text in storage of that thread, and frees it
+    // by itself only for threads it started.
+    SDL_TLSCleanup();
     // The decodes' passing memory (surfaces, colour tables) goes back to the
     // system instead of staying with this thread's heap for good.
     malloc_trim(0);
