@@ -181,6 +181,13 @@ pixman_image_t* turnedView(pixman_image_t* picture) {
         framePicture(picture, 0, 0, pixman_image_get_width(picture), pixman_image_get_height(picture));
     if (!view) return nullptr;
     pixman_image_set_filter(view, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    // pixman makes an image's transform record the first time it is given a
+    // transform other than the identity: give it one now, while the picture
+    // loads, so the first turned or scaled draw of a frame allocates nothing.
+    // Every draw through the view sets its own transform first.
+    pixman_transform_t half;
+    pixman_transform_init_scale(&half, pixman_double_to_fixed(2.0), pixman_double_to_fixed(2.0));
+    pixman_image_set_transform(view, &half);
     return view;
 }
 
