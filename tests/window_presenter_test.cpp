@@ -56,6 +56,15 @@ protected:
                             "imagemagick): no presenter tests";
     }
     std::string file(const std::string& name) const { return temp.native(name); }
+    // Runs the shell script on a virtual display of its own, in the temp
+    // folder, which is also its home (no player's settings leak in).
+    void runOnVirtualDisplay(const std::string& script) const {
+        std::string quoted;
+        for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        statusOf("cd '" + temp.path().string() + "' && HOME='" + temp.path().string() + "' timeout " +
+                 std::to_string(longestRunSeconds) + " xvfb-run -a -s '-screen 0 " +
+                 std::to_string(displayW) + "x" + std::to_string(displayH) + "x24' sh -c '" + quoted + "'");
+    }
 };
 class WindowPresenter : public WindowFixture<::testing::TestWithParam<const char*>> {};
 class WindowAtOwnSize : public WindowFixture<::testing::Test> {};
@@ -88,11 +97,7 @@ TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
                          file("back.txt") +
                          "'\n"
                          "kill $game; wait $game\n";
-    std::string quoted;
-    for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    statusOf("cd '" + temp.path().string() + "' && HOME='" + temp.path().string() + "' timeout " +
-             std::to_string(longestRunSeconds) + " xvfb-run -a -s '-screen 0 " + std::to_string(displayW) +
-             "x" + std::to_string(displayH) + "x24' sh -c '" + quoted + "'");
+    runOnVirtualDisplay(script);
 
     Picture doubled = loadPicture(file("double.png"));
     ASSERT_EQ(doubled.width, 1280) << readWholeFile(temp.path() / "err");
@@ -147,11 +152,7 @@ TEST_F(WindowAtOwnSize, TheSurfaceShowsEveryFrameAsDrawn) {
                          file("second.png") +
                          "'\n"
                          "kill $game; wait $game\n";
-    std::string quoted;
-    for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    statusOf("cd '" + temp.path().string() + "' && HOME='" + temp.path().string() + "' timeout " +
-             std::to_string(longestRunSeconds) + " xvfb-run -a -s '-screen 0 " + std::to_string(displayW) +
-             "x" + std::to_string(displayH) + "x24' sh -c '" + quoted + "'");
+    runOnVirtualDisplay(script);
     const int frames[] = {300, 380, 460, 540, 620};
     std::string shots;
     for (int frame : frames)
