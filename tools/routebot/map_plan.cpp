@@ -5,7 +5,6 @@
 #include "reach.h"
 
 #include "field/platforms.h"
-#include "frame/scene_links.h"
 #include "hero/player_state.h"
 #include "items/item_catalogue.h"
 #include "world/tile_map.h"
@@ -75,10 +74,6 @@ MapPlan planLiveMap(int column, int floorRow, bool mapAbove, bool mapBelow) {
     terrain.openBelow = mapBelow;
     world::HeroSandbox sandbox;
     sandbox.load(terrain);
-    // The hero leaving through the top or bottom must not take the game into
-    // the map beyond (the moves after it would be played there): the sandbox
-    // sees him leave by himself.
-    sceneLinks.stepMapVertically = nullptr;
 
     MapPlan plan;
     plan.width = live.width;
