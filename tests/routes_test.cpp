@@ -133,6 +133,7 @@ TEST(RouteItinerary, RefusesAMistakeNamingItsLine) {
         {"hold 2\nbuy 9,11\n", "line 2: 'buy' takes 2 values"},
         {"buy 9,11 32\n", "line 1: 'buy' needs the shop's COLUMN,ROW and an item number"},
         {"buy 9 22\n", "line 1: 'buy' needs the shop's COLUMN,ROW"},
+        {"hold 2\nclear soon\n", "line 2: 'clear' needs a number of frames"},
     };
     for (const Case& c : cases) {
         std::string printed, said;
@@ -251,6 +252,30 @@ TEST(RouteItinerary, BuysFromTheShopAndLeavesIt) {
         EXPECT_NE(said.find(c.said), std::string::npos) << c.plan << said;
         EXPECT_EQ(said.find("the itinerary is done"), std::string::npos) << c.plan << said;
     }
+}
+
+// The enemies' life the bot reported when it stopped.
+int enemiesLifeSaid(const std::string& said) {
+    const std::string told = "enemies' life ";
+    size_t at = said.rfind(told);
+    return at == std::string::npos ? -1 : std::atoi(said.c_str() + at + told.size());
+}
+
+TEST(RouteItinerary, ClearsTheSkeletonsAboutHimBeforeGoingOn) {
+    // On the floor of Stone_08, where a blue skeleton and a red one walk:
+    // fighting them for a while leaves them less life than waiting as long,
+    // and the hero standing.
+    const std::string floorStart = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
+                                   "[MapData]\r\nマップファイル=Stone_08\r\nX座標=35\r\nY座標=11\r\n"
+                                   "[PlayerData]\r\nライフポイント=144\r\nマジックポイント=128\r\n"
+                                   "ノーマルショットLV=1\r\n";
+    std::string printed, said, waited;
+    ASSERT_EQ(runItinerary("hold 90\nhold 500\n", printed, waited, "", floorStart), 0) << waited;
+    ASSERT_EQ(runItinerary("hold 90\nclear 500\n", printed, said, "", floorStart), 0) << said;
+    EXPECT_NE(said.find("the itinerary is done at frame 591"), std::string::npos) << said;
+    EXPECT_LT(enemiesLifeSaid(said), enemiesLifeSaid(waited)) << said << waited;
+    std::string report;
+    EXPECT_TRUE(replayMeets(printed, floorStart, "scene=1 map=Stone_08 alive", report)) << report;
 }
 
 } // namespace

@@ -159,6 +159,16 @@ bool parseStep(const std::string& verb, const std::vector<std::string>& words, c
         acts.push_back(act);
         return true;
     }
+    if (verb == "clear") {
+        if (!need(1, 1)) return false;
+        if (!parseCount(words[0], 1, maxHold, act.frames)) {
+            problem = "'clear' needs a number of frames";
+            return false;
+        }
+        act.kind = Act::clear;
+        acts.push_back(act);
+        return true;
+    }
     if (verb == "shot") {
         if (!need(1, 1)) return false;
         static const char* const kinds[] = {"normal", "wide", "laser", "break", "magical"};

@@ -21,6 +21,7 @@ struct Act {
         openBox,    // hold up at the box at (column, row) until it opens, then close its window
         chooseShot, // press the shot change button with the direction of `shotKind`
         shop,       // hold up at the shop here, buy `item` from it, leave it
+        clear,      // fight whatever is about for `frames` frames (no goal: their life against his)
     };
     Kind kind = keys;
     std::vector<int> pads;
@@ -34,6 +35,7 @@ struct Act {
     int column = -1, row = -1;
     int shotKind = -1; // 0 normal, 1 wide, 2 laser, 3 break, 4 magical
     int item = -1;     // a catalogue number
+    int frames = 0;    // how long a fight without a goal lasts
     std::string step;  // the itinerary line it came from, for the keys file's comments
 };
 

@@ -977,6 +977,11 @@ int fightFrame(int frame) {
     }
     return greedyFrame(frame);
 }
+// Clearing the way: the greedy search without a goal, for the step's frames.
+int clearFrame(const routebot::Act& act, int frame) {
+    if (bot.reportPipe < 0 && frame > bot.actStart + act.frames) return actOver();
+    return greedyFrame(frame);
+}
 constexpr int boxHold = 4, boxOpenLimit = 240, boxAfterClose = 20;
 
 int actOver() {
@@ -1159,6 +1164,9 @@ int tourFrame(int frame, bool& escape) {
             break;
         case Act::shop:
             bits = buyFrame(act, frame);
+            break;
+        case Act::clear:
+            bits = clearFrame(act, frame);
             break;
         }
         if (!bot.done) return bits;
