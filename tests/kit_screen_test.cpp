@@ -79,6 +79,7 @@ protected:
         kit::clearScreen();
     }
     void TearDown() override {
+        kit::headless::drawNothing(false);
         kit::shutdown();
         std::filesystem::remove_all(folder);
     }
@@ -406,6 +407,27 @@ TEST_F(KitScreen, DegenerateRotatedDrawsShowNothing) {
     kit::drawImageRotated(1e12, 100, 1.0, 0.0, image, false);
     kit::drawImageRotated(100, 100, 1e9, 0.0, image, false);
     for (Color color : shownBlock(90, 90, 20, 20)) ASSERT_EQ(color, black);
+}
+
+// A search that never looks at the pictures skips the draws: every kind of
+// draw then leaves the screen as it was, until drawing is switched back on.
+TEST_F(KitScreen, SkippedDrawsLeaveTheScreenAsItWas) {
+    int image = load(asymmetric);
+    fillScreen(white);
+    kit::headless::drawNothing(true);
+    kit::drawImage(10, 10, image, false);
+    kit::drawImagePart(20, 10, 1, 0, 2, 2, image, true);
+    kit::drawImageMirrored(30, 10, image, false);
+    kit::drawImageStretched(40, 10, 52, 18, image, false);
+    kit::drawImageRotated(60, 12, 2.0, 0.5, image, false);
+    kit::drawBox(70, 10, 80, 20, red, true);
+    kit::drawBox(82, 10, 92, 20, blue, false);
+    kit::clearScreen();
+    std::vector<Color> block = shownBlock(0, 0, 100, 30);
+    kit::headless::drawNothing(false);
+    for (Color color : block) ASSERT_EQ(color, white);
+    kit::drawImage(10, 10, image, false);
+    EXPECT_EQ(shownBlock(10, 10, 3, 2), asymmetric.pixels);
 }
 
 TEST_F(KitScreen, StretchedDrawFillsTheRectangle) {

@@ -58,6 +58,7 @@ struct HeadlessState {
     bool escape = false;
     bool closeRequested = false;
     bool keepShown = true;
+    bool drawNothing = false;
     bool shownBehind = false; // a flip went by without a copy
     std::vector<uint32_t> shown = std::vector<uint32_t>(screenWidth * screenHeight, 0);
     StartedSounds startedSounds;
@@ -114,6 +115,10 @@ void keepShownPictures(bool keep) {
     state().keepShown = keep;
 }
 
+void drawNothing(bool skip) {
+    state().drawNothing = skip;
+}
+
 const uint32_t* shownPicture() {
     HeadlessState& headless = state();
     if (headless.shownBehind) copyShown(detail::backBuffer());
@@ -154,6 +159,10 @@ namespace detail {
 
 bool headlessActive() {
     return state().enabled;
+}
+
+bool headlessDrawsNothing() {
+    return state().drawNothing;
 }
 
 void headlessStoreShown(pixman_image_t* back) {

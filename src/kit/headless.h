@@ -32,6 +32,11 @@ void requestClose();
 // taken from the back buffer as it stands.
 void keepShownPictures(bool keep);
 
+// Whether draws are skipped, leaving the screen as it was: for a search that
+// never looks at a picture, where drawing is most of a frame's cost. What the
+// game does never depends on its pictures, so the frames play the same.
+void drawNothing(bool skip);
+
 // The picture shown by the last flip, 640x480 pixels 0x00RRGGBB, row by row.
 const uint32_t* shownPicture();
 // Writes the shown picture as PNG to a native path; true on success.

@@ -60,6 +60,8 @@ void picturesAheadShutdown();
 
 // ---- system side (system.cpp) ----------------------------------------------
 bool headlessActive();
+// The headless runner's switch that skips every draw.
+bool headlessDrawsNothing();
 // Called by flip() in headless mode so the runner sees what was shown.
 void headlessStoreShown(pixman_image_t* back);
 // Records an effect start for the headless trace (file name, no folder).

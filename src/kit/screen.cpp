@@ -438,6 +438,7 @@ bool blendSetup(bool opaqueSource, pixman_op_t& op, pixman_image_t*& mask) {
 // from (srcX, srcY) (through its transform, if any), over a w x h area
 // already clipped to the screen.
 void compose(pixman_image_t* source, bool opaqueSource, int srcX, int srcY, int x, int y, int w, int h) {
+    if (detail::headlessDrawsNothing()) return;
     if (!canvas.back || w <= 0 || h <= 0) return;
     pixman_op_t op = PIXMAN_OP_OVER;
     pixman_image_t* mask;
@@ -757,6 +758,7 @@ KIT_WIDE void blitWide(const Pixels& source, int srcX, int srcY, int x, int y, i
 #endif
 
 void blit(const Pixels& source, int srcX, int srcY, int x, int y, int w, int h) {
+    if (detail::headlessDrawsNothing()) return;
     if (!canvas.back || w <= 0 || h <= 0) return;
     Combine combine;
     if (!combineFor(source.alphaFill != 0, combine)) return;
@@ -1051,6 +1053,7 @@ bool movesWholePixels(const pixman_f_transform& t) {
 // Draws image through transform (screen coordinates to image coordinates)
 // over the screen area it covers.
 void composeTransformed(Image& image, bool transparent, const pixman_f_transform& toImage, Area covered) {
+    if (detail::headlessDrawsNothing()) return;
     Area area = clipToScreen(covered);
     if (area.empty() || !canvas.back) return;
     pixman_transform_t fixed;
@@ -1214,7 +1217,7 @@ void captureScreen(int x1, int y1, int x2, int y2, int handle) {
 // ---- drawing ------------------------------------------------------------------
 
 void clearScreen() {
-    if (!canvas.back) return;
+    if (!canvas.back || detail::headlessDrawsNothing()) return;
     canvas.clearPending = true;
     canvas.paintedColumns = 0;
 }

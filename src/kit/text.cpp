@@ -212,7 +212,7 @@ int setFont(const char* /*sjisFace*/, int size, bool edged) {
 }
 
 void drawText(int x, int y, const char* sjisText, Color color, Color edgeColor) {
-    if (sjisText == nullptr || sjisText[0] == '\0') return;
+    if (sjisText == nullptr || sjisText[0] == '\0' || detail::headlessDrawsNothing()) return;
     pixman_image_t* image = cachedRendering(sjisText, color & 0xFFFFFF, edgeColor & 0xFFFFFF);
     if (image == nullptr) return;
     int edge = text.edged ? 1 : 0;

@@ -1345,6 +1345,7 @@ int main(int argc, char** argv) {
     }
     kit::headless::enable(0);
     kit::headless::keepShownPictures(false); // no picture is ever looked at
+    kit::headless::drawNothing(true);        // nor drawn: drawing is most of a frame
     kit::headless::setFrameHook(onFrameWait);
     if (startGame() != 0) return 1;
     runMainLoop();
