@@ -143,14 +143,21 @@ TEST(RouteItinerary, RefusesAMistakeNamingItsLine) {
     }
 }
 
+// A debug start: the hero on MAP with his feet on cell (column, row), and the
+// player lines given, as debug.ini says them.
+std::string debugStart(const std::string& map, int column, int row, const std::string& playerLines) {
+    return "[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=" + map +
+           "\r\nX座標=" + std::to_string(column) + "\r\nY座標=" + std::to_string(row) +
+           "\r\n[PlayerData]\r\n" + playerLines;
+}
+
 TEST(RouteItinerary, PlansAMapWhoseShaftLeadsOutThroughTheTop) {
     // On the second shelf of the shaft under Main_01 a jump leaves the map
     // upwards; the plan goes on with this map's floors all the same, down the
     // shelves and along the gallery.
-    const std::string shaft = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
-                              "[MapData]\r\nマップファイル=Main_02\r\nX座標=50\r\nY座標=2\r\n"
-                              "[PlayerData]\r\nライフポイント=128\r\nマジックポイント=128\r\n"
-                              "ノーマルショットLV=1\r\nジャンプLV=1\r\nスピードLV=1\r\n";
+    const std::string shaft = debugStart("Main_02", 50, 2,
+                                         "ライフポイント=128\r\nマジックポイント=128\r\n"
+                                         "ノーマルショットLV=1\r\nジャンプLV=1\r\nスピードLV=1\r\n");
     std::string printed, said;
     ASSERT_EQ(runItinerary("hold 90\nwalk 40,8\n", printed, said, "", shaft), 0) << said;
     EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
@@ -182,10 +189,10 @@ bool replayMeets(const std::string& printed, const std::string& debugIni, const 
 TEST(RouteItinerary, ClosesTheWindowOfABoxTheHeroWalksInto) {
     // On the floor of the tutorial's second room, left of its key box (16, 12):
     // walking past it opens it; the bot closes the window and walks on.
-    const std::string beforeTheBox = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
-                                     "[MapData]\r\nマップファイル=Practice_02\r\nX座標=10\r\nY座標=11\r\n"
-                                     "[PlayerData]\r\nライフポイント=128\r\nマジックポイント=128\r\n"
-                                     "ノーマルショットLV=1\r\nジャンプLV=1\r\nスピードLV=1\r\n所持鍵数=5\r\n";
+    const std::string beforeTheBox =
+        debugStart("Practice_02", 10, 11,
+                   "ライフポイント=128\r\nマジックポイント=128\r\n"
+                   "ノーマルショットLV=1\r\nジャンプLV=1\r\nスピードLV=1\r\n所持鍵数=5\r\n");
     std::string printed, said, report;
     ASSERT_EQ(runItinerary("hold 90\nwalk 18,13\n", printed, said, "", beforeTheBox), 0) << said;
     EXPECT_NE(said.find("the itinerary is done"), std::string::npos) << said;
@@ -197,11 +204,10 @@ TEST(RouteItinerary, ClosesTheWindowOfABoxTheHeroWalksInto) {
 // clear of the return point (12, 11),
 // with 100 coins, 5 keys and the break shot; the field starts after the
 // logo and its fade, by frame 90.
-const std::string surfaceStart = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
-                                 "[MapData]\r\nマップファイル=Home_01\r\nX座標=13\r\nY座標=11\r\n"
-                                 "[PlayerData]\r\nライフポイント=128\r\nマジックポイント=128\r\n"
-                                 "ノーマルショットLV=1\r\nブレイクショットLV=1\r\n"
-                                 "所持コイン数=100\r\n所持鍵数=5\r\n";
+const std::string surfaceStart = debugStart("Home_01", 13, 11,
+                                            "ライフポイント=128\r\nマジックポイント=128\r\n"
+                                            "ノーマルショットLV=1\r\nブレイクショットLV=1\r\n"
+                                            "所持コイン数=100\r\n所持鍵数=5\r\n");
 
 TEST(RouteItinerary, ChoosesAShotKindTheHeroOwnsAndStopsAtOneHeDoesNot) {
     std::string printed, said;
@@ -265,10 +271,9 @@ TEST(RouteItinerary, ClearsTheSkeletonsAboutHimBeforeGoingOn) {
     // On the floor of Stone_08, where a blue skeleton and a red one walk:
     // fighting them for a while leaves them less life than waiting as long,
     // and the hero standing.
-    const std::string floorStart = "[DebugUse]\r\ndebug.iniを使用するか=1\r\n"
-                                   "[MapData]\r\nマップファイル=Stone_08\r\nX座標=35\r\nY座標=11\r\n"
-                                   "[PlayerData]\r\nライフポイント=144\r\nマジックポイント=128\r\n"
-                                   "ノーマルショットLV=1\r\n";
+    const std::string floorStart = debugStart("Stone_08", 35, 11,
+                                              "ライフポイント=144\r\nマジックポイント=128\r\n"
+                                              "ノーマルショットLV=1\r\n");
     std::string printed, said, waited;
     ASSERT_EQ(runItinerary("hold 90\nhold 500\n", printed, waited, "", floorStart), 0) << waited;
     ASSERT_EQ(runItinerary("hold 90\nclear 500\n", printed, said, "", floorStart), 0) << said;
