@@ -150,4 +150,33 @@ TEST_F(BotWalk, CrossesASpikePitOnPlatformsWithoutAHit) {
     }
 }
 
+// A fight stays on its map. A spiked trap no shot can hurt sits walled in
+// beside the hero, and a pit beside him leads to an empty map below: leaving
+// would take all the enemies' life off the score at once, but a try that
+// changes the map counts as lost, so the clearing ends where it began.
+TEST_F(BotWalk, AFightNeverLeavesItsMap) {
+    constexpr int needleTrap = 9; // the roster slot of the first needle trap
+    std::vector<std::string> upper(15, "#..........................#");
+    upper[4] = "#.....................###..#";
+    upper[5] = "#.....................#.#..#";
+    upper[6] = "#.....................###..#";
+    upper[14] = "######...###################";
+    fixture::MapLayout layout = mapOf(upper);
+    layout.enemies = {{23, 5, needleTrap}};
+    fixture::writeMap(folder, "Fix_01", layout);
+    std::vector<std::string> lower(15, "#..........................#");
+    lower[14] = std::string(28, '#');
+    fixture::writeMap(folder, "Fix_02", mapOf(lower));
+    startOn("Fix_01", 2, 14);
+    std::string keys, said;
+    ASSERT_EQ(play("hold 40\nclear 150\n", keys, said), 0) << said;
+    int done = doneFrame(said);
+    ASSERT_GT(done, 0) << said;
+    EXPECT_NE(said.find("enemies' life 999"), std::string::npos)
+        << "the hero is not beside the walled-in trap: " << said;
+    std::string report;
+    EXPECT_TRUE(replays(keys, done, std::to_string(done) + " stayed map=Fix_01 alive\n", report))
+        << report << keys;
+}
+
 } // namespace

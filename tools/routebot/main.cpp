@@ -133,6 +133,7 @@ struct Bot {
     std::string startText;                          // the recorded route it starts from
     std::vector<std::pair<int, std::string>> marks; // frame a step began, the step
     int atBox = 0;                                  // frames the hero has stood at a closed box he can open
+    std::string fightMap; // the map a fight or a clearing began on: the hero must stay on it
 };
 
 Bot bot;
@@ -215,6 +216,15 @@ bool heroLost() {
     return player.life <= 0 || player.gameOver != 0 || game.scene != 1;
 }
 
+std::string liveMapName();
+
+// A fight is fought where it began: a try that leaves the map (off a ledge,
+// through the door he came in by) counts as lost, however few enemies the
+// next map holds.
+bool leftTheFight() {
+    return bot.goalMap.empty() && !bot.fightMap.empty() && liveMapName() != bot.fightMap;
+}
+
 // The boss being fought, or nullptr.
 const EnemyRecord* foughtBoss() {
     for (const EnemyRecord& enemy : enemies)
@@ -268,7 +278,7 @@ double standing() {
 
 double scoreNow() {
     if (goalReached()) return reached - bot.waits;
-    if (heroLost()) return failed;
+    if (heroLost() || leftTheFight()) return failed;
     return standing() - bot.startScore;
 }
 
@@ -905,13 +915,15 @@ int planWalkFrame() {
 int greedyFrame(int frame) {
     if (bot.reportPipe >= 0) {
         // A copy trying a move.
-        if (goalReached() || heroLost() || frame >= bot.reportAt) report(scoreNow());
+        if (goalReached() || heroLost() || leftTheFight() || frame >= bot.reportAt) report(scoreNow());
         if (bot.goalBoss >= 0 && bot.range > 0 && bot.depth == 1 && frame == bot.moveStart + bot.step)
             tryFollowUps();
     } else {
         if (goalReached()) return actOver();
         if (heroLost()) finish("the hero was lost");
+        if (leftTheFight()) finish("the hero left the map of the fight");
         if (frame > bot.actStart + bot.limit) finish("frame limit reached");
+        if (bot.goalMap.empty() && bot.fightMap.empty()) bot.fightMap = liveMapName();
         if ((frame - bot.actStart - 1) % bot.step == 0) {
             bot.currentMove = chooseMove();
             bot.moveStart = frame;
@@ -998,6 +1010,7 @@ void beginAct(const routebot::Act& act, int frame) {
     bot.goalMap = act.kind == Act::walk || act.kind == Act::seek ? act.map : std::string();
     bot.goalBoss = act.kind == Act::fight ? act.boss : -1;
     bot.goalColumn = -1;
+    bot.fightMap.clear();
     bot.range = act.range;
     bot.toward = act.toward;
     walker.attempt.active = false;
