@@ -47,11 +47,13 @@ protected:
     }
     // The hero starts on `map` standing with his feet on row `floorRow`, his
     // left edge at `column` (the debug start's tile position).
-    void startOn(const std::string& map, int column, int floorRow) {
+    // `player` adds lines of his values ("KEY=VALUE\r\n" each).
+    void startOn(const std::string& map, int column, int floorRow, const std::string& player = "") {
         std::ofstream(fs::path(folder) / "debug.ini", std::ios::binary)
             << "[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=" << map
             << "\r\nX座標=" << column << "\r\nY座標=" << floorRow - 2
-            << "\r\n[PlayerData]\r\nライフポイント=100\r\nマジックポイント=100\r\n";
+            << "\r\n[PlayerData]\r\nライフポイント=100\r\nマジックポイント=100\r\n"
+            << player;
     }
     // Plays the itinerary; returns the bot's exit status, what it printed and said.
     int play(const std::string& plan, std::string& keys, std::string& said) {
@@ -177,6 +179,41 @@ TEST_F(BotWalk, AFightNeverLeavesItsMap) {
     std::string report;
     EXPECT_TRUE(replays(keys, done, std::to_string(done) + " stayed map=Fix_01 alive\n", report))
         << report << keys;
+}
+
+// The shield. A skeleton on the floor below the hero's step (it cannot climb
+// it) fires up at him while he clears the step; with a shield that stops its
+// shots the bot raises it (the A button) as each shot comes and keeps all his
+// life, without one it never presses the button in vain.
+TEST_F(BotWalk, RaisesTheShieldAgainstShotsItStops) {
+    struct Case {
+        const char* name;
+        int shieldLevel;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"shield level 1", 1, true},
+        {"no shield", 0, false},
+    };
+    constexpr int skeleton = 0; // the stone corridor's first roster slot
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(15, "#..................#");
+        rows[13] = "#########..........#";
+        rows[14] = std::string(20, '#');
+        fixture::MapLayout layout = mapOf(rows);
+        layout.enemies = {{15, 12, skeleton}};
+        fixture::writeMap(folder, "Stone_03", layout);
+        startOn("Stone_03", 3, 13, "シールドLV=" + std::to_string(c.shieldLevel) + "\r\n");
+        std::string keys, said;
+        ASSERT_EQ(play("hold 40\nclear 400\n", keys, said), 0) << said;
+        int done = doneFrame(said);
+        ASSERT_GT(done, 0) << said;
+        EXPECT_EQ(keys.find(" a") != std::string::npos, c.raised) << keys;
+        std::string report;
+        EXPECT_TRUE(replays(keys, done, std::to_string(done) + " after map=Stone_03 life=100\n", report))
+            << report << keys;
+    }
 }
 
 } // namespace

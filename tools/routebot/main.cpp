@@ -13,6 +13,7 @@
 #include "world_links.h"
 
 #include "enemies/enemies.h"
+#include "enemies/enemy_shots.h"
 #include "frame/game_state.h"
 #include "game/startup.h"
 #include "hero/player_state.h"
@@ -1201,6 +1202,45 @@ int boxWindowBits() {
     return bot.atBox >= boxAnswerFirst && (bot.atBox - boxAnswerFirst) % boxAnswerEvery == 0 ? padZ : 0;
 }
 
+// The shield: one press of its button raises it, when an enemy shot that its
+// level stops is about to reach the hero's body and he has the magic for it.
+// The same rule runs in every copy and in the game, so the input replays.
+constexpr int padShield = 128;
+constexpr int shieldLead = 8;  // frames a shot's flight is followed ahead
+constexpr int shotMiddle = 12; // from the corner of a shot's picture
+constexpr int bodyLeft = 20, bodyRight = 44, bodyTop = 8, bodyBottom = 56, bodySlack = 6;
+constexpr double shieldBaseCost = 44, shieldCostPerLevel = 4;
+
+bool shotAboutToHit() {
+    if (player.shieldLevel <= 0 || player.shieldTimer > 0 || player.shieldLatch != 0 ||
+        player.invulnerableTimer > shieldLead ||
+        player.magic < shieldBaseCost + shieldCostPerLevel * player.shieldLevel)
+        return false;
+    for (const EnemyShot& shot : enemyShots) {
+        if (shot.shotActive == 0 || shot.sizeColumn / 3 + 1 > player.shieldLevel) continue;
+        double x = shot.shotX + shotMiddle, y = shot.shotY + shotMiddle, dx = shot.shotDX, dy = shot.shotDY;
+        for (int k = 0; k <= shieldLead && k < shot.shotLife; ++k) {
+            if (x >= player.x + bodyLeft - bodySlack && x <= player.x + bodyRight + bodySlack &&
+                y >= player.y + bodyTop - bodySlack && y <= player.y + bodyBottom + bodySlack)
+                return true;
+            x += dx;
+            y += dy;
+            dx += shot.shotAX;
+            dy += shot.shotAY;
+        }
+    }
+    return false;
+}
+
+// Walking, seeking and fighting, the hero raises his shield by himself.
+bool shieldsHimself() {
+    using routebot::Act;
+    if (!tour.active) return true;
+    if (tour.at >= tour.itinerary.acts.size()) return false;
+    Act::Kind kind = tour.itinerary.acts[tour.at].kind;
+    return kind == Act::walk || kind == Act::seek || kind == Act::fight || kind == Act::clear;
+}
+
 void onFrameWait() {
     int frame = ++bot.waits;
     int padBits = 0;
@@ -1219,6 +1259,7 @@ void onFrameWait() {
         padBits = planWalkFrame();
     else
         padBits = greedyFrame(frame);
+    if (boxBits < 0 && shieldsHimself() && shotAboutToHit()) padBits |= padShield;
     bot.chosen.push_back(padBits);
     bot.chosenEscapes.push_back(escape);
     kit::headless::setInput(padBits, escape);
