@@ -216,4 +216,47 @@ TEST_F(BotWalk, RaisesTheShieldAgainstShotsItStops) {
     }
 }
 
+// Firing on the spot: `fire N` presses the shot button anew every few
+// frames (a held button fires once), `fire N up` aims each shot up. A slime
+// (it stands still and never fires) waits on a step: a low one meets the
+// level shot; on a high one only the rising shot reaches it, and the level
+// shot meets the step's wall instead.
+TEST_F(BotWalk, FiresOnTheSpotLevelOrUp) {
+    struct Case {
+        const char* name;
+        const char* step;
+        const char* wall; // rows 11..13, columns 0..19
+        int slimeColumn, slimeRow;
+        bool beaten;
+    };
+    const Case cases[] = {
+        {"level at a low step", "fire 80", "........##..........", 8, 11, true},
+        {"up at a high step", "fire 80 up", "......##............", 6, 9, true},
+        {"level at a high step", "fire 80", "......##............", 6, 9, false},
+    };
+    constexpr int slime = 0; // the slime dungeon's first roster slot
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(15, "#..................#");
+        bool high = c.slimeRow < 11;
+        for (int row = high ? 11 : 13; row <= 13; ++row) rows[static_cast<size_t>(row)] = c.wall;
+        rows[14] = std::string(20, '#');
+        fixture::MapLayout layout = mapOf(rows);
+        layout.enemies = {{c.slimeColumn, c.slimeRow, slime}};
+        fixture::writeMap(folder, "Slime_02", layout);
+        startOn("Slime_02", 3, 14);
+        std::string keys, said;
+        ASSERT_EQ(play("hold 40\n" + std::string(c.step) + "\n", keys, said), 0) << said;
+        int done = doneFrame(said);
+        ASSERT_GT(done, 0) << said;
+        EXPECT_EQ(said.find("enemies' life 0)") != std::string::npos, c.beaten) << said;
+        EXPECT_EQ(keys.find(" up x") != std::string::npos,
+                  std::string(c.step).find("up") != std::string::npos)
+            << keys;
+        std::string report;
+        EXPECT_TRUE(replays(keys, done, std::to_string(done) + " after map=Slime_02 life=100\n", report))
+            << report << keys;
+    }
+}
+
 } // namespace

@@ -11,7 +11,10 @@ namespace routebot {
 
 namespace {
 
-constexpr int padUp = 8;
+constexpr int padUp = 8, padX = 32;
+// The shot button pressed once every this many frames: the normal shot's
+// fire interval, so that every press fires.
+constexpr int firePeriod = 8;
 // Holding up at an icon: long enough for the game to see it newly pressed.
 constexpr int iconHold = 4;
 constexpr int maxHold = 100000;
@@ -51,6 +54,14 @@ Act keysFor(int frames, int pad, const std::string& step) {
     act.pads.assign(static_cast<size_t>(frames), pad);
     act.escapes.assign(static_cast<size_t>(frames), false);
     act.step = step;
+    return act;
+}
+
+// Firing on the spot: the shot button pressed anew every period (a held
+// button fires only once), with up held throughout to aim the shots up.
+Act fireKeys(int frames, bool up, const std::string& step) {
+    Act act = keysFor(frames, up ? padUp : 0, step);
+    for (size_t t = 0; t < act.pads.size(); t += firePeriod) act.pads[t] |= padX;
     return act;
 }
 
@@ -98,6 +109,16 @@ bool parseStep(const std::string& verb, const std::vector<std::string>& words, c
         act = keysFor(frames, parsed[0].padBits, line);
         act.escapes.assign(static_cast<size_t>(frames), parsed[0].escape);
         acts.push_back(act);
+        return true;
+    }
+    if (verb == "fire") {
+        if (!need(1, 2)) return false;
+        int frames = 0;
+        if (!parseCount(words[0], 1, maxHold, frames) || (words.size() == 2 && words[1] != "up")) {
+            problem = "'fire' needs a number of frames and may take up";
+            return false;
+        }
+        acts.push_back(fireKeys(frames, words.size() == 2, line));
         return true;
     }
     if (verb == "walk") {
