@@ -259,4 +259,36 @@ TEST_F(BotWalk, FiresOnTheSpotLevelOrUp) {
     }
 }
 
+// Clearing the way, the hero spends magic only on shots at an enemy in the
+// line of his shot: a spiked trap walled in at his height ahead draws his
+// fire, the same trap walled in high above him none.
+TEST_F(BotWalk, ClearingFiresOnlyAtEnemiesInLine) {
+    struct Case {
+        const char* name;
+        int row; // the trap's row; walls close it in on every side
+        bool fired;
+    };
+    const Case cases[] = {
+        {"at his height", 12, true},
+        {"high above him", 5, false},
+    };
+    constexpr int needleTrap = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(15, "#..................#");
+        rows[c.row - 1] = "#..........###.....#";
+        rows[c.row] = "#..........#.#.....#";
+        rows[c.row + 1] = "#..........###.....#";
+        rows[14] = std::string(20, '#');
+        fixture::MapLayout layout = mapOf(rows);
+        layout.enemies = {{12, c.row, needleTrap}};
+        fixture::writeMap(folder, "Fix_01", layout);
+        startOn("Fix_01", 6, 14);
+        std::string keys, said;
+        ASSERT_EQ(play("hold 40\nclear 100\n", keys, said), 0) << said;
+        ASSERT_GT(doneFrame(said), 0) << said;
+        EXPECT_EQ(keys.find(" x") != std::string::npos, c.fired) << keys;
+    }
+}
+
 } // namespace

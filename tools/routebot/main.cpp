@@ -255,11 +255,16 @@ double closingIn() {
     return -progressWeight * cost;
 }
 
+int enemyInLine();
+
 // In a fight, magic is spent only on shots that can reach the boss: he is
-// ahead, near enough, at the height of the shot. Other fights fire freely.
+// ahead, near enough, at the height of the shot. Clearing the way, only on
+// shots at an enemy in line (the magic left raises the shield); seeking a
+// map, the hero fires freely.
 bool bossInSights() {
     const EnemyRecord* boss = foughtBoss();
-    if (bot.range <= 0 || boss == nullptr) return true;
+    if (!bot.goalMap.empty()) return true;
+    if (bot.range <= 0 || boss == nullptr) return enemyInLine() == 1;
     int middle = player.x + world::kTile;
     bool ahead = player.facing > 0 ? boss->x + boss->hitRight > middle : boss->x + boss->hitLeft < middle;
     int shotY = player.y + world::kTile;
