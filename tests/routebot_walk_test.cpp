@@ -80,6 +80,19 @@ protected:
         report = readWholeFile(dir / "report.txt");
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    // Plays the itinerary to its end, then replays the input it printed in
+    // the runner, where `condition` must hold at the frame the bot finished:
+    // the bot's choices replay the same. Leaves the keys and what the bot
+    // said for the test's own checks.
+    void playThenReplay(const std::string& plan, const std::string& condition, std::string& keys,
+                        std::string& said) {
+        ASSERT_EQ(play(plan, keys, said), 0) << said;
+        int done = doneFrame(said);
+        ASSERT_GT(done, 0) << said;
+        std::string report;
+        EXPECT_TRUE(replays(keys, done, std::to_string(done) + " end " + condition + "\n", report))
+            << report << keys;
+    }
     // The frame where the bot said the itinerary was done; 0 when it never was.
     static int doneFrame(const std::string& said) {
         const std::string done = "the itinerary is done at frame ";
@@ -110,12 +123,8 @@ TEST_F(BotWalk, LeavesThroughTheBottomEdgeIntoTheMapBelow) {
         fixture::writeMap(folder, "Fix_02", mapOf(lower));
         startOn("Fix_01", 4, 14);
         std::string keys, said;
-        ASSERT_EQ(play("hold 40\nedge bottom Fix_02\nhold 60\n", keys, said), 0) << said;
-        int done = doneFrame(said);
-        ASSERT_GT(done, 0) << said;
-        std::string report;
-        EXPECT_TRUE(replays(keys, done, std::to_string(done) + " below map=Fix_02 alive\n", report))
-            << report << keys;
+        ASSERT_NO_FATAL_FAILURE(
+            playThenReplay("hold 40\nedge bottom Fix_02\nhold 60\n", "map=Fix_02 alive", keys, said));
     }
 }
 
@@ -142,13 +151,8 @@ TEST_F(BotWalk, CrossesASpikePitOnPlatformsWithoutAHit) {
         fixture::writeMap(folder, "Fix_01", layout);
         startOn("Fix_01", 3, 13);
         std::string keys, said;
-        ASSERT_EQ(play("hold 40\nwalk 25,13\n", keys, said), 0) << said;
-        int done = doneFrame(said);
-        ASSERT_GT(done, 0) << said;
-        std::string report;
-        EXPECT_TRUE(
-            replays(keys, done, std::to_string(done) + " across map=Fix_01 x=768..800 life=100\n", report))
-            << report << keys;
+        ASSERT_NO_FATAL_FAILURE(
+            playThenReplay("hold 40\nwalk 25,13\n", "map=Fix_01 x=768..800 life=100", keys, said));
     }
 }
 
@@ -171,14 +175,9 @@ TEST_F(BotWalk, AFightNeverLeavesItsMap) {
     fixture::writeMap(folder, "Fix_02", mapOf(lower));
     startOn("Fix_01", 2, 14);
     std::string keys, said;
-    ASSERT_EQ(play("hold 40\nclear 150\n", keys, said), 0) << said;
-    int done = doneFrame(said);
-    ASSERT_GT(done, 0) << said;
+    ASSERT_NO_FATAL_FAILURE(playThenReplay("hold 40\nclear 150\n", "map=Fix_01 alive", keys, said));
     EXPECT_NE(said.find("enemies' life 999"), std::string::npos)
         << "the hero is not beside the walled-in trap: " << said;
-    std::string report;
-    EXPECT_TRUE(replays(keys, done, std::to_string(done) + " stayed map=Fix_01 alive\n", report))
-        << report << keys;
 }
 
 // The shield. A skeleton on the floor below the hero's step (it cannot climb
@@ -206,13 +205,8 @@ TEST_F(BotWalk, RaisesTheShieldAgainstShotsItStops) {
         fixture::writeMap(folder, "Stone_03", layout);
         startOn("Stone_03", 3, 13, "シールドLV=" + std::to_string(c.shieldLevel) + "\r\n");
         std::string keys, said;
-        ASSERT_EQ(play("hold 40\nclear 400\n", keys, said), 0) << said;
-        int done = doneFrame(said);
-        ASSERT_GT(done, 0) << said;
+        ASSERT_NO_FATAL_FAILURE(playThenReplay("hold 40\nclear 400\n", "map=Stone_03 life=100", keys, said));
         EXPECT_EQ(keys.find(" a") != std::string::npos, c.raised) << keys;
-        std::string report;
-        EXPECT_TRUE(replays(keys, done, std::to_string(done) + " after map=Stone_03 life=100\n", report))
-            << report << keys;
     }
 }
 
@@ -246,16 +240,12 @@ TEST_F(BotWalk, FiresOnTheSpotLevelOrUp) {
         fixture::writeMap(folder, "Slime_02", layout);
         startOn("Slime_02", 3, 14);
         std::string keys, said;
-        ASSERT_EQ(play("hold 40\n" + std::string(c.step) + "\n", keys, said), 0) << said;
-        int done = doneFrame(said);
-        ASSERT_GT(done, 0) << said;
+        ASSERT_NO_FATAL_FAILURE(
+            playThenReplay("hold 40\n" + std::string(c.step) + "\n", "map=Slime_02 life=100", keys, said));
         EXPECT_EQ(said.find("enemies' life 0)") != std::string::npos, c.beaten) << said;
         EXPECT_EQ(keys.find(" up x") != std::string::npos,
                   std::string(c.step).find("up") != std::string::npos)
             << keys;
-        std::string report;
-        EXPECT_TRUE(replays(keys, done, std::to_string(done) + " after map=Slime_02 life=100\n", report))
-            << report << keys;
     }
 }
 
