@@ -116,6 +116,7 @@ struct Bot {
     double care = 3.0; // what a point of the hero's life is worth against one of an enemy's
     int range = 0;     // fighting a boss: the gap to keep to his body (0: do not close in)
     bool planWalk = false;
+    int switchColumn = -1, switchRow = -1; // a walk to a switch ends when it is used
     bool verbose = false;
     routebot::PlanGoal planGoal;
 
@@ -207,8 +208,17 @@ bool atPlanGoal() {
     return false;
 }
 
+// The switch a walk goes to has been used (touched on the way, or before).
+bool switchWalkDone() {
+    if (!bot.planWalk || bot.switchColumn < 0) return false;
+    for (const MapSwitch& s : mapSwitches)
+        if (s.column == bot.switchColumn && s.row == bot.switchRow) return s.present != 1;
+    return false;
+}
+
 bool goalReached() {
     if (bot.goalBoss >= 0) return worldFlags.bossDefeated[bot.goalBoss] != 0;
+    if (switchWalkDone()) return true;
     if (bot.planWalk && bot.goalMap.empty()) return atPlanGoal();
     if (bot.goalColumn >= 0) return player.airborne == 0 && (player.x + iconReach) / 32 == bot.goalColumn;
     return kit::nativePath(area.mapName.text()) == bot.goalMap;
@@ -884,6 +894,10 @@ int planWalkFrame() {
         if (heroLost()) {
             o.kind = 2;
             ended = true;
+        } else if (switchWalkDone()) {
+            o.kind = 1;
+            o.frames = bot.waits - walker.attempt.start;
+            ended = true;
         } else if (liveMapName() != walker.attemptMap) {
             o.kind = !bot.goalMap.empty() && liveMapName() == bot.goalMap ? 1 : 4;
             o.frames = bot.waits - walker.attempt.start;
@@ -1013,6 +1027,8 @@ void beginAct(const routebot::Act& act, int frame) {
     using routebot::Act;
     bot.actStart = frame - 1;
     bot.planWalk = act.kind == Act::walk;
+    bot.switchColumn = act.kind == Act::walk ? act.column : -1;
+    bot.switchRow = act.row;
     bot.planGoal = routebot::PlanGoal{act.spots, act.top, act.bottom};
     bot.goalMap = act.kind == Act::walk || act.kind == Act::seek ? act.map : std::string();
     bot.goalBoss = act.kind == Act::fight ? act.boss : -1;
