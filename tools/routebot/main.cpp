@@ -22,6 +22,7 @@
 #include "kit/headless.h"
 #include "kit/input_script.h"
 #include "kit/system.h"
+#include "player/player.h"
 #include "screens/shop.h"
 #include "world/area.h"
 #include "world/tile_map.h"
@@ -1230,12 +1231,10 @@ constexpr int padShield = 128;
 constexpr int shieldLead = 8;  // frames a shot's flight is followed ahead
 constexpr int shotMiddle = 12; // from the corner of a shot's picture
 constexpr int bodyLeft = 20, bodyRight = 44, bodyTop = 8, bodyBottom = 56, bodySlack = 6;
-constexpr double shieldBaseCost = 44, shieldCostPerLevel = 4;
 
 bool shotAboutToHit() {
     if (player.shieldLevel <= 0 || player.shieldTimer > 0 || player.shieldLatch != 0 ||
-        player.invulnerableTimer > shieldLead ||
-        player.magic < shieldBaseCost + shieldCostPerLevel * player.shieldLevel)
+        player.invulnerableTimer > shieldLead || player.magic < shieldCost())
         return false;
     for (const EnemyShot& shot : enemyShots) {
         if (shot.shotActive == 0 || shot.sizeColumn / 3 + 1 > player.shieldLevel) continue;
