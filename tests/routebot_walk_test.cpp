@@ -156,6 +156,36 @@ TEST_F(BotWalk, CrossesASpikePitOnPlatformsWithoutAHit) {
     }
 }
 
+// A switch is used from wherever it can be touched: walked into on the
+// floor, or hanging over a blinking stone in a spike pit, where only
+// standing on the stone (or jumping through it) reaches it. The step ends
+// once the switch is used, on the way or at the end of the walk.
+TEST_F(BotWalk, UsesASwitchOnTheFloorOrOverABlinkingStone) {
+    struct Case {
+        const char* name;
+        int column, row;
+    };
+    const Case cases[] = {
+        {"on the floor beyond the pit", 25, 12},
+        {"over a blinking stone", 15, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(15, "#" + std::string(29, '.') + "#");
+        rows[13] = "##########...........##########";
+        rows[14] = "##########xxxxxxxxxxx##########";
+        fixture::MapLayout layout = mapOf(rows);
+        layout.platforms = {{11, 12, 4}, {13, 12, 5}, {15, 12, 6}, {17, 12, 7}, {19, 12, 4}};
+        layout.switches[0] = {1, c.column, c.row};
+        fixture::writeMap(folder, "Fix_01", layout);
+        startOn("Fix_01", 3, 13);
+        std::string keys, said;
+        ASSERT_NO_FATAL_FAILURE(
+            playThenReplay("hold 40\nswitch " + std::to_string(c.column) + "," + std::to_string(c.row) + "\n",
+                           "map=Fix_01 alive", keys, said));
+    }
+}
+
 // A fight stays on its map. A spiked trap no shot can hurt sits walled in
 // beside the hero, and a pit beside him leads to an empty map below: leaving
 // would take all the enemies' life off the score at once, but a try that

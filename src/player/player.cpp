@@ -161,10 +161,6 @@ int testFieldIcon() {
 double walkSpeedLimit() {
     return baseWalkSpeed + walkSpeedPerLevel * player.speedLevel;
 }
-// In floating point, so that no level read from a file can overflow it.
-double shieldCost() {
-    return shieldBaseCost + static_cast<double>(shieldCostPerLevel) * player.shieldLevel;
-}
 
 void updateJump() {
     if (input.jump == 0) {
@@ -360,6 +356,11 @@ void drawFieldIcon(int sx) {
 }
 
 } // namespace
+
+// In floating point, so that no level read from a file can overflow it.
+double shieldCost() {
+    return shieldBaseCost + static_cast<double>(shieldCostPerLevel) * player.shieldLevel;
+}
 
 int probePlayer(int side) {
     switch (side) {

@@ -22,6 +22,10 @@ void updatePlayer();
 // already the current one.
 void setActionState(int state);
 
+// The magic one raise of the shield costs at the hero's shield level; the
+// magic bar warns below it.
+double shieldCost();
+
 // Tests the tiles on one side of the hero (ProbeSide); returns 1 or 0.
 int probePlayer(int side);
 

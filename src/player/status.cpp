@@ -4,6 +4,7 @@
 #include "frame/assets.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
+#include "player/player.h"
 
 #include <string>
 
@@ -43,7 +44,6 @@ constexpr int barX = 48;
 constexpr int lifeTop = 8, lifeBottom = 26;
 constexpr int magicTop = 26, magicBottom = 40;
 constexpr int lowLifeDivisor = 4;
-constexpr int shieldBaseCost = 44, shieldCostPerLevel = 4;
 
 constexpr int gaugeCapX = 8, gaugeX = 16;
 constexpr int gaugeTop = 456, gaugeBottom = 472;
@@ -114,8 +114,7 @@ void drawLifeBar() {
 void drawMagicBar(int m) {
     const int* bar = assets.magicBarFrames;
     // The warning fill: too little magic left to raise the shield.
-    double shieldCost = shieldBaseCost + static_cast<double>(shieldCostPerLevel) * player.shieldLevel;
-    int fill = m < shieldCost ? magicShortFill : magicFill;
+    int fill = m < shieldCost() ? magicShortFill : magicFill;
     stretch(barX, magicTop, barEnd(barX, m), magicBottom, bar[fill]);
     if (m < player.maxMagic)
         stretch(barEnd(barX, m), magicTop, barEnd(barX, player.maxMagic), magicBottom, bar[magicMissing]);

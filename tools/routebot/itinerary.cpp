@@ -224,10 +224,14 @@ bool parseStep(const std::string& verb, const std::vector<std::string>& words, c
             return false;
         }
         if (verb == "switch") {
-            // A switch is walked into from beside it.
+            // A switch is walked into from beside it, or stood on where it
+            // hangs over a floor (a blinking stone); touching it on the way
+            // ends the walk.
             act.kind = Act::walk;
-            for (int side : {-1, 1})
+            for (int side : {-1, 1, 0})
                 for (auto [c, r] : spotsAt(column + side, row)) act.spots.push_back({c, r});
+            act.column = column;
+            act.row = row;
             acts.push_back(act);
             act.kind = Act::touch;
         } else {

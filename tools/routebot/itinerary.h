@@ -32,11 +32,11 @@ struct Act {
     int toward = 1;
     int boss = -1;
     int range = 0;
-    int column = -1, row = -1;
-    int shotKind = -1; // 0 normal, 1 wide, 2 laser, 3 break, 4 magical
-    int item = -1;     // a catalogue number
-    int frames = 0;    // how long a fight without a goal lasts
-    std::string step;  // the itinerary line it came from, for the keys file's comments
+    int column = -1, row = -1; // the cell of a box, an icon or a switch (a walk: a switch on the way)
+    int shotKind = -1;         // 0 normal, 1 wide, 2 laser, 3 break, 4 magical
+    int item = -1;             // a catalogue number
+    int frames = 0;            // how long a fight without a goal lasts
+    std::string step;          // the itinerary line it came from, for the keys file's comments
 };
 
 // The whole itinerary: where it starts and what it does.

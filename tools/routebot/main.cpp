@@ -22,6 +22,7 @@
 #include "kit/headless.h"
 #include "kit/input_script.h"
 #include "kit/system.h"
+#include "player/player.h"
 #include "screens/shop.h"
 #include "world/area.h"
 #include "world/tile_map.h"
@@ -115,6 +116,7 @@ struct Bot {
     double care = 3.0; // what a point of the hero's life is worth against one of an enemy's
     int range = 0;     // fighting a boss: the gap to keep to his body (0: do not close in)
     bool planWalk = false;
+    int switchColumn = -1, switchRow = -1; // a walk to a switch ends when it is used
     bool verbose = false;
     routebot::PlanGoal planGoal;
 
@@ -206,8 +208,17 @@ bool atPlanGoal() {
     return false;
 }
 
+// The switch a walk goes to has been used (touched on the way, or before).
+bool switchWalkDone() {
+    if (!bot.planWalk || bot.switchColumn < 0) return false;
+    for (const MapSwitch& s : mapSwitches)
+        if (s.column == bot.switchColumn && s.row == bot.switchRow) return s.present != 1;
+    return false;
+}
+
 bool goalReached() {
     if (bot.goalBoss >= 0) return worldFlags.bossDefeated[bot.goalBoss] != 0;
+    if (switchWalkDone()) return true;
     if (bot.planWalk && bot.goalMap.empty()) return atPlanGoal();
     if (bot.goalColumn >= 0) return player.airborne == 0 && (player.x + iconReach) / 32 == bot.goalColumn;
     return kit::nativePath(area.mapName.text()) == bot.goalMap;
@@ -883,6 +894,10 @@ int planWalkFrame() {
         if (heroLost()) {
             o.kind = 2;
             ended = true;
+        } else if (switchWalkDone()) {
+            o.kind = 1;
+            o.frames = bot.waits - walker.attempt.start;
+            ended = true;
         } else if (liveMapName() != walker.attemptMap) {
             o.kind = !bot.goalMap.empty() && liveMapName() == bot.goalMap ? 1 : 4;
             o.frames = bot.waits - walker.attempt.start;
@@ -1012,6 +1027,8 @@ void beginAct(const routebot::Act& act, int frame) {
     using routebot::Act;
     bot.actStart = frame - 1;
     bot.planWalk = act.kind == Act::walk;
+    bot.switchColumn = act.kind == Act::walk ? act.column : -1;
+    bot.switchRow = act.row;
     bot.planGoal = routebot::PlanGoal{act.spots, act.top, act.bottom};
     bot.goalMap = act.kind == Act::walk || act.kind == Act::seek ? act.map : std::string();
     bot.goalBoss = act.kind == Act::fight ? act.boss : -1;
@@ -1214,12 +1231,10 @@ constexpr int padShield = 128;
 constexpr int shieldLead = 8;  // frames a shot's flight is followed ahead
 constexpr int shotMiddle = 12; // from the corner of a shot's picture
 constexpr int bodyLeft = 20, bodyRight = 44, bodyTop = 8, bodyBottom = 56, bodySlack = 6;
-constexpr double shieldBaseCost = 44, shieldCostPerLevel = 4;
 
 bool shotAboutToHit() {
     if (player.shieldLevel <= 0 || player.shieldTimer > 0 || player.shieldLatch != 0 ||
-        player.invulnerableTimer > shieldLead ||
-        player.magic < shieldBaseCost + shieldCostPerLevel * player.shieldLevel)
+        player.invulnerableTimer > shieldLead || player.magic < shieldCost())
         return false;
     for (const EnemyShot& shot : enemyShots) {
         if (shot.shotActive == 0 || shot.sizeColumn / 3 + 1 > player.shieldLevel) continue;
