@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <vector>
@@ -115,6 +117,16 @@ int64_t musicLengthMs(Mix_Music* music) {
 bool isReadableFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+// What went wrong with a sound file that would not load: the file system's
+// answer first, else the decoder's.
+std::string whyUnreadable(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return "not a file";
+    if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    return mixer.open ? Mix_GetError() : "unreadable";
 }
 
 // Loads the data; false when the file cannot be used.
@@ -228,7 +240,8 @@ int loadSound(const char* sjisPath, int voices) {
     sound.fileName = fileNameOf(path);
     if (!loadData(sound, path)) {
         // Otherwise a missing sound or piece of music is simply never heard.
-        std::fprintf(stderr, "porukane: cannot read the sound %s\n", path.c_str());
+        std::fprintf(stderr, "porukane: cannot read the sound %s (%s)\n", path.c_str(),
+                     whyUnreadable(path).c_str());
         return -1;
     }
     int voiceCount = sound.load == SoundLoad::Streamed ? 1 : std::clamp(voices, 1, maxVoices);
