@@ -108,6 +108,15 @@ void startOptionalSubsystems() {
     addControllerMappings(systemState().settings.sjisControllerMappings);
 }
 
+// SDL works out the processor's features the first time anything asks,
+// and two threads asking at once can leave them wrong for good: SSE2
+// missing, after which no sound can be converted to the mixer's format and
+// start-up fails for want of every sound. The picture decoder thread and
+// the audio thread both ask, so this thread asks first, before either runs.
+void settleProcessorFeatures() {
+    SDL_HasSSE2();
+}
+
 } // namespace
 
 void setWindowTitle(const char* sjisTitle) {
@@ -126,6 +135,7 @@ void setNoAccelerator(bool software) {
 int start() {
     SystemState& state = systemState();
     if (state.started) return 0;
+    settleProcessorFeatures();
     bool headless = headless::enabled();
     if (headless)
         useDummyDrivers();
