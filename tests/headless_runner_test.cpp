@@ -85,6 +85,21 @@ TEST(HeadlessRunnerTest, EscapeOnTheTitleEndsTheGame) {
     EXPECT_NE(json.find("\"scene\": 0"), std::string::npos) << json;
 }
 
+// A checkpoint's `quit` holds only in the frame the game ends itself in.
+TEST(HeadlessRunnerTest, QuitCheckpointHoldsInTheFrameTheGameEnds) {
+    TempFolder out;
+    writeWholeFile(out.path() / "input.txt", "300 esc\n");
+    writeWholeFile(out.path() / "route.check", "299 before scene=0\n300 gone scene=0 quit\n");
+    std::string errors = out.native("errors.txt");
+    EXPECT_EQ(runRunner("--dir '" + gameFolder + "' --frames 300 --input '" + out.native("input.txt") +
+                            "' --check '" + out.native("route.check") + "'",
+                        "/dev/null", errors),
+              0);
+    std::string report = readWholeFile(errors);
+    EXPECT_NE(report.find("checkpoint before (frame 299): ok"), std::string::npos) << report;
+    EXPECT_NE(report.find("checkpoint gone (frame 300): ok"), std::string::npos) << report;
+}
+
 // The last column of a trace line.
 std::string lastColumn(const std::string& table, int lineIndex) {
     std::istringstream lines(table);
@@ -128,6 +143,7 @@ TEST(HeadlessRunnerTest, CheckpointsPassOrNameWhatDiffers) {
          {"checkpoint title (frame 300): FAILED", "scene is 0, expected 1",
           "music is BGM_Title.mp3, expected BGM_Slime.mp3"}},
         {"300 title keys=6..\n", 3, {"keys is 5, expected 6.."}},
+        {"300 title quit\n", 3, {"quit is 0, expected 1 (the game ended)"}},
         {"299 fine scene=0\n400 later scene=0\n", 3, {"checkpoint later (frame 400): FAILED", "not reached"}},
     };
     for (const Case& c : cases) {
@@ -154,7 +170,7 @@ TEST(HeadlessRunnerTest, BadCheckpointFileGivesStatusTwoWithItsLine) {
         {"300 a colour=red\n", "line 1: unknown key 'colour'"},
         {"300 a x=5..2\n", "line 1: bad value '5..2' for x"},
         {"300 a items=1,,2\n", "line 1: bad value '1,,2' for items"},
-        {"300 a lifeless\n", "line 1: expected key=value or 'alive', not 'lifeless'"},
+        {"300 a lifeless\n", "line 1: expected key=value, 'alive' or 'quit', not 'lifeless'"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);

@@ -39,6 +39,7 @@ struct Runner {
     int finishedFrame = 0; // last frame whose outputs were written
     bool limitReached = false;
     bool statePrinted = false;
+    bool quit = false; // the game ended itself: its last frame is being finished
     int checkpointFailures = 0;
     std::FILE* trace = nullptr;
 };
@@ -119,6 +120,7 @@ RouteSnapshot takeSnapshot() {
     snapshot.shotLevels.assign(player.shotLevel, player.shotLevel + shotKindCount);
     snapshot.bosses = beatenBosses();
     snapshot.music = kit::headless::playingMusic();
+    snapshot.quit = runner.quit;
     for (int slot = 1; slot <= 3; ++slot) {
         std::vector<int> owned;
         if (readSavedOwnedItems(slot, owned)) snapshot.savedItems[slot] = owned;
@@ -274,6 +276,7 @@ int main(int argc, char** argv) {
     }
     runMainLoop();
     if (!runner.limitReached) {
+        runner.quit = true;
         if (runner.waits > 0) finishFrame(runner.waits);
         printState(true);
     }

@@ -20,7 +20,7 @@ constexpr KeyRule keyRules[] = {
     {"life", Kind::Number},     {"coins", Kind::Number},    {"keys", Kind::Number},
     {"map", Kind::Text},        {"music", Kind::Text},      {"items", Kind::List},
     {"shots", Kind::List},      {"bosses", Kind::List},     {"save1items", Kind::List},
-    {"save2items", Kind::List}, {"save3items", Kind::List},
+    {"save2items", Kind::List}, {"save3items", Kind::List},  {"quit", Kind::Number},
 };
 
 // The slot a save key names ("save2items": 2), or 0.
@@ -84,9 +84,13 @@ bool parseExpectation(const std::string& word, Expectation& expectation, std::st
         expectation = {"life", "above 0", 1, LLONG_MAX};
         return true;
     }
+    if (word == "quit") { // the game ended itself in this frame
+        expectation = {"quit", "1 (the game ended)", 1, 1};
+        return true;
+    }
     size_t equals = word.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == word.size()) {
-        why = "expected key=value or 'alive', not '" + word + "'";
+        why = "expected key=value, 'alive' or 'quit', not '" + word + "'";
         return false;
     }
     expectation.key = word.substr(0, equals);
@@ -110,6 +114,7 @@ long long numberOf(const std::string& key, const RouteSnapshot& game) {
     if (key == "y") return game.y;
     if (key == "life") return game.life;
     if (key == "coins") return game.coins;
+    if (key == "quit") return game.quit ? 1 : 0;
     return game.keys;
 }
 

@@ -18,6 +18,7 @@ struct RouteSnapshot {
     std::vector<int> shotLevels; // one per shot kind
     std::vector<int> bosses;     // numbers of the beaten bosses
     std::string music;           // file playing, empty when none
+    bool quit = false;           // the game ended itself in this frame
     // The owned-item flags each save slot's file holds, by slot (1..3); a slot
     // without a sound save is left out.
     std::map<int, std::vector<int>> savedItems;
