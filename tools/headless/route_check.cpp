@@ -20,7 +20,7 @@ constexpr KeyRule keyRules[] = {
     {"life", Kind::Number},     {"coins", Kind::Number},    {"keys", Kind::Number},
     {"map", Kind::Text},        {"music", Kind::Text},      {"items", Kind::List},
     {"shots", Kind::List},      {"bosses", Kind::List},     {"save1items", Kind::List},
-    {"save2items", Kind::List}, {"save3items", Kind::List},  {"quit", Kind::Number},
+    {"save2items", Kind::List}, {"save3items", Kind::List}, {"quit", Kind::Number},
 };
 
 // The slot a save key names ("save2items": 2), or 0.
