@@ -12,6 +12,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -138,6 +141,41 @@ TEST_F(PicturesAhead, TheGamesMapAndEnemyPicturesLoadAsTheSamePixels) {
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 20u);
     expectSamePixelsAhead(files);
+}
+
+// The threads of this process, as the system lists them.
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// A fork copies only the forking thread: splitting the game while the
+// decoding thread runs could leave the copy waiting on a memory lock that
+// thread held. So the split waits until the decodes are done, and the copy
+// goes on with every picture.
+TEST_F(PicturesAhead, SplittingTheGameWaitsUntilTheDecodesAheadAreDone) {
+    fs::path data = fs::path(PORUKANE_GAME_DIR) / "data";
+    if (!fs::is_directory(data)) GTEST_SKIP() << "no game folder at " << PORUKANE_GAME_DIR;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().extension() == ".png") files.push_back(kit::sjisFromUtf8(entry.path().string()));
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 20u);
+    int threadsBefore = threadCount();
+    kit::decodePicturesAhead(files);
+    int pid = kit::headless::forkGame();
+    if (pid == 0) {
+        // The copy: every listed picture loads at once.
+        bool loaded = true;
+        for (const std::string& file : files) loaded = loaded && kit::loadImage(file.c_str()) > 0;
+        _exit(loaded ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(threadCount(), threadsBefore) << "the decoding thread still ran when the game was split";
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy could not load the pictures";
 }
 
 // Sheets cut from a picture decoded ahead show their frames.

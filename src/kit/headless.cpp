@@ -145,8 +145,12 @@ std::string playingMusic() {
 }
 
 int forkGame() {
-    // The audio thread does not live on in the copy: holding its lock while
-    // forking leaves the copy a lock that nobody else holds.
+    // Only the forking thread lives on in the copy, so no other thread may be
+    // inside the allocator then: the picture decodes of start-up are finished
+    // first (a copy made while they ran could wait for ever on a memory lock
+    // the decoding thread held). The audio thread is kept out of its mixing by
+    // holding its lock, which each side lets go of after the split.
+    detail::picturesAheadFinish();
     SDL_LockAudio();
     pid_t pid = fork();
     SDL_UnlockAudio();

@@ -57,6 +57,10 @@ struct AheadPicture {
 bool pictureDecodedAhead(const char* sjisPath, int64_t size, int64_t modifiedNs, AheadPicture& out);
 // Stops the decoding thread after its current picture and forgets them all.
 void picturesAheadShutdown();
+// Waits until the thread decoding ahead has done its whole list and ended;
+// what it decoded stays available. A fork copies only the thread that forks,
+// so it must not happen while another thread may hold the allocator's lock.
+void picturesAheadFinish();
 
 // ---- system side (system.cpp) ----------------------------------------------
 bool headlessActive();

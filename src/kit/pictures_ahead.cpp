@@ -241,6 +241,10 @@ bool pictureDecodedAhead(const char* sjisPath, int64_t size, int64_t modifiedNs,
     return true;
 }
 
+void picturesAheadFinish() {
+    if (ahead.worker.joinable()) ahead.worker.join();
+}
+
 void picturesAheadShutdown() {
     {
         std::lock_guard<std::mutex> guard(ahead.lock);
