@@ -136,4 +136,19 @@ TEST_F(RealWindow, ReplayDrivesTheGameInTheWindow) {
     EXPECT_TRUE(fs::is_regular_file(game / "save" / "config.ini"));
 }
 
+TEST_F(RealWindow, TheDisplayGoingAwayEndsTheGameWithAStatusNotAnAbort) {
+    // The X server ends under the running game (a session logged out): the
+    // game ends with a status of its own, not killed by a signal. (xvfb-run's
+    // own status says only that its server went.)
+    if (!installed("pkill")) GTEST_SKIP() << "pkill is missing";
+    onDisplay(program() + " 2> " + file("said.txt") +
+              " & game=$!; sleep 4; pkill -f \"Xvfb $DISPLAY \"; wait $game; echo $? > " +
+              file("status.txt"));
+    ASSERT_TRUE(fs::exists(temp.path() / "status.txt"));
+    int status = std::atoi(readWholeFile(temp.path() / "status.txt").c_str());
+    std::string said = readWholeFile(temp.path() / "said.txt");
+    EXPECT_GT(status, 0) << said;
+    EXPECT_LT(status, 128) << "ended by a signal: " << said;
+}
+
 } // namespace

@@ -51,6 +51,17 @@ struct Ahead {
     std::unordered_map<std::string, Entry*> byPath;
     std::thread worker;
     bool stopping = false;
+
+    // A game ended by exit() (the display gone under it, say) never shuts the
+    // kit down: the thread is stopped here, or the std::thread left joinable
+    // would turn that exit into an abort.
+    ~Ahead() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        if (worker.joinable()) worker.join();
+    }
 };
 
 Ahead ahead;
