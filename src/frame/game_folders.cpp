@@ -4,9 +4,23 @@
 #include "frame/files.h"
 #include "kit/system.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* dataFolders[] = {"data", "sound", "map", "text"};
+constexpr const char* settingsFile = "\\save\\config.ini";
+constexpr size_t settingsReadChunk = 4096;
+
+bool readWholeFile(const TextBuffer& path, std::vector<char>& bytes) {
+    int handle = kit::fileOpen(path.text());
+    if (handle <= 0) return false;
+    char chunk[settingsReadChunk];
+    for (size_t got; (got = kit::fileRead(handle, chunk, sizeof chunk)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    kit::fileClose(handle);
+    return true;
+}
 
 TextBuffer sjis(const std::string& text) {
     return TextBuffer(text.c_str());
@@ -66,6 +80,16 @@ TextBuffer saveRootFor(const TextBuffer& base, bool baseWritable, bool installed
 TextBuffer chooseSaveRoot(const TextBuffer& base) {
     bool installed = fileExists(base + installedCopyMarker) == 1;
     return saveRootFor(base, saveFolderWritable(base), installed, sjis(kit::userDataFolder()));
+}
+
+void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot) {
+    if (saveRoot.empty() || compare(saveRoot, base) == 0) return;
+    TextBuffer saves = saveRoot + "\\save";
+    if (kit::isFolder(saves.text()) || !fileExists(base + settingsFile)) return;
+    std::vector<char> settings;
+    if (!readWholeFile(base + settingsFile, settings) || !kit::makeDirectory(saves.text())) return;
+    TextBuffer copy = saveRoot + settingsFile;
+    kit::writeFileAtomic(copy.text(), settings.data(), settings.size());
 }
 
 std::string shownPath(const TextBuffer& path) {
