@@ -10,6 +10,10 @@ namespace {
 
 constexpr const char* dataFolders[] = {"data", "sound", "map", "text"};
 constexpr const char* settingsFile = "\\save\\config.ini";
+// Where a copy keeps the settings a new player starts with: beside its saves
+// (a built game), or beside its data (an installed copy, which has no save
+// folder of its own).
+constexpr const char* startingSettingsFiles[] = {settingsFile, "\\default-config.ini"};
 constexpr size_t settingsReadChunk = 4096;
 
 bool readWholeFile(const TextBuffer& path, std::vector<char>& bytes) {
@@ -85,9 +89,12 @@ TextBuffer chooseSaveRoot(const TextBuffer& base) {
 void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot) {
     if (saveRoot.empty() || compare(saveRoot, base) == 0) return;
     TextBuffer saves = saveRoot + "\\save";
-    if (kit::isFolder(saves.text()) || !fileExists(base + settingsFile)) return;
+    if (kit::isFolder(saves.text())) return;
     std::vector<char> settings;
-    if (!readWholeFile(base + settingsFile, settings) || !kit::makeDirectory(saves.text())) return;
+    bool found = false;
+    for (const char* file : startingSettingsFiles)
+        if (!found && fileExists(base + file)) found = readWholeFile(base + file, settings);
+    if (!found || !kit::makeDirectory(saves.text())) return;
     TextBuffer copy = saveRoot + settingsFile;
     kit::writeFileAtomic(copy.text(), settings.data(), settings.size());
 }

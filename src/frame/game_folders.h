@@ -39,9 +39,10 @@ TextBuffer saveRootFor(const TextBuffer& base, bool baseWritable, bool installed
 TextBuffer chooseSaveRoot(const TextBuffer& base);
 
 // A save folder the game makes for the player in another place than the
-// base folder (the player's data folder) starts with the base folder's
-// settings, so a new player hears the game. Nothing happens when that save
-// folder exists already, or when the base folder carries no settings.
+// base folder (the player's data folder) starts with the settings the base
+// folder carries (\save\config.ini, else \default-config.ini), so a new
+// player hears the game. Nothing happens when that save folder exists
+// already, or when the base folder carries no settings.
 void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot);
 
 // A path of the game's (Shift-JIS, backslashes) as the player reads it.
