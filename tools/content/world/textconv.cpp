@@ -1,5 +1,6 @@
 // textconv: turns the UTF-8 script sources (content/text/*.txt) into the
-// Shift-JIS, CRLF files the game reads from text/, under the same names.
+// Shift-JIS, CRLF files the game reads from text/, under the same names;
+// with --file, one source (the default settings file) into one output.
 // Refuses lines the game would cut (over 255 bytes) and characters CP932 lacks.
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +38,7 @@ bool isPageScript(const std::string& name) {
     return name.rfind("[MSG] ", 0) == 0 || name.rfind("[BOSS] ", 0) == 0;
 }
 
-bool convertOne(const fs::path& source, const fs::path& outDir) {
+bool convertOne(const fs::path& source, const fs::path& output) {
     std::ifstream in(source, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
@@ -71,10 +72,10 @@ bool convertOne(const fs::path& source, const fs::path& outDir) {
         out += sjis;
         out += "\r\n";
     }
-    std::ofstream file(outDir / source.filename(), std::ios::binary | std::ios::trunc);
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
     file << out;
     if (!file) {
-        std::fprintf(stderr, "textconv: cannot write %s\n", (outDir / source.filename()).c_str());
+        std::fprintf(stderr, "textconv: cannot write %s\n", output.c_str());
         return false;
     }
     return true;
@@ -83,8 +84,9 @@ bool convertOne(const fs::path& source, const fs::path& outDir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--file") return convertOne(argv[2], argv[3]) ? 0 : 1;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: textconv SOURCEDIR OUTDIR\n");
+        std::fprintf(stderr, "usage: textconv SOURCEDIR OUTDIR | textconv --file SOURCE OUTPUT\n");
         return 2;
     }
     fs::path outDir = argv[2];
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool ok = true;
-    for (const fs::path& source : sources) ok = convertOne(source, outDir) && ok;
+    for (const fs::path& source : sources) ok = convertOne(source, outDir / source.filename()) && ok;
     // A script whose source was removed must not linger in the game folder.
     for (const auto& entry : fs::directory_iterator(outDir, ec))
         if (entry.path().extension() == ".txt" && !fs::exists(fs::path(argv[1]) / entry.path().filename()))
