@@ -120,6 +120,7 @@ int startGame(const char* baseFolder) {
     connectSceneLinks();
     game.baseFolder.assign(baseFolder != nullptr ? baseFolder : kit::currentDirectory().c_str());
     game.saveRoot = chooseSaveRoot(game.baseFolder);
+    seedNewSaveFolder(game.baseFolder, game.saveRoot);
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
     kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();

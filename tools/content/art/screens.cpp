@@ -391,12 +391,15 @@ Canvas endingPicture(int page, const Font& font, const Story& story) {
     return full;
 }
 
+// "GAME OVER", and under it what to press to go on.
 Canvas gameOverSign(const std::string& fontFile, const Story& story) {
-    Canvas c(340, 80);
+    Canvas c(340, 112);
     Font font(fontFile, 54);
-    const std::string& text = linesOf(story, "gameover")[0];
-    font.drawCentred(c, text, 170 + 3, 12 + 3, pal("red_dark"), pal("red_dark"), 3, true);
-    font.drawCentred(c, text, 170, 12, pal("red_light"), pal("outline"), 3, true);
+    const std::vector<std::string>& lines = linesOf(story, "gameover");
+    font.drawCentred(c, lines[0], 170 + 3, 12 + 3, pal("red_dark"), pal("red_dark"), 3, true);
+    font.drawCentred(c, lines[0], 170, 12, pal("red_light"), pal("outline"), 3, true);
+    Font hint(fontFile, 22);
+    hint.drawCentred(c, lines[1], 170, 80, pal("yellow"), pal("outline"), 2);
     return c;
 }
 

@@ -1,5 +1,6 @@
 // textconv: turns the UTF-8 script sources (content/text/*.txt) into the
-// Shift-JIS, CRLF files the game reads from text/, under the same names.
+// Shift-JIS, CRLF files the game reads from text/, under the same names;
+// with --file, one source (the default settings file) into one output.
 // Refuses lines the game would cut (over 255 bytes) and characters CP932 lacks.
 // With --translation-of JAPANESEDIR it converts a translation (text/en/):
 // plain ASCII only, and every page or shop script the Japanese folder has
@@ -82,7 +83,7 @@ bool isShopScript(const std::string& name) {
     return name.rfind("[SHOP] ", 0) == 0;
 }
 
-bool convertOne(const fs::path& source, const fs::path& outDir) {
+bool convertOne(const fs::path& source, const fs::path& output) {
     std::string name = source.filename().string();
     std::vector<std::string> lines = splitLines(readWhole(source));
     if (!japaneseDir.empty() && isShopScript(name)) {
@@ -120,10 +121,10 @@ bool convertOne(const fs::path& source, const fs::path& outDir) {
         out += sjis;
         out += "\r\n";
     }
-    std::ofstream file(outDir / source.filename(), std::ios::binary | std::ios::trunc);
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
     file << out;
     if (!file) {
-        std::fprintf(stderr, "textconv: cannot write %s\n", (outDir / source.filename()).c_str());
+        std::fprintf(stderr, "textconv: cannot write %s\n", output.c_str());
         return false;
     }
     return true;
@@ -147,9 +148,11 @@ void warnOfMissingTranslations(const fs::path& japaneseDir, const fs::path& tran
 }
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--file") return convertOne(argv[2], argv[3]) ? 0 : 1;
     bool translation = argc == 5 && std::string(argv[3]) == "--translation-of";
     if (argc != 3 && !translation) {
-        std::fprintf(stderr, "usage: textconv SOURCEDIR OUTDIR [--translation-of JAPANESEDIR]\n");
+        std::fprintf(stderr, "usage: textconv SOURCEDIR OUTDIR [--translation-of JAPANESEDIR] | textconv "
+                             "--file SOURCE OUTPUT\n");
         return 2;
     }
     asciiOnly = translation;
@@ -168,7 +171,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool ok = true;
-    for (const fs::path& source : sources) ok = convertOne(source, outDir) && ok;
+    for (const fs::path& source : sources) ok = convertOne(source, outDir / source.filename()) && ok;
     // A script whose source was removed must not linger in the game folder.
     for (const auto& entry : fs::directory_iterator(outDir, ec))
         if (entry.path().extension() == ".txt" && !fs::exists(fs::path(argv[1]) / entry.path().filename()))
