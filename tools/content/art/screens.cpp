@@ -462,6 +462,8 @@ Canvas homePicture() {
     return c.enlarged(2);
 }
 
+constexpr int gameOverHintWidth = 330;
+
 // A story line wider than the screen would be cut off at its edges.
 void checkStoryFits(const Story& story, const Font& font) {
     constexpr int widestLine = screenW - 40;
@@ -474,6 +476,13 @@ void checkStoryFits(const Story& story, const Font& font) {
                              line.c_str(), font.width(line), widestLine);
                 fits = false;
             }
+    }
+    // the game-over sign's hint, in its 340-pixel sign
+    const std::vector<std::string>& gameOver = linesOf(story, "gameover");
+    if (gameOver.size() > 1 && font.width(gameOver[1]) > gameOverHintWidth) {
+        std::fprintf(stderr, "gen_art: [gameover] \"%s\" is %d pixels wide, at most %d fit\n",
+                     gameOver[1].c_str(), font.width(gameOver[1]), gameOverHintWidth);
+        fits = false;
     }
     if (!fits) std::exit(1);
 }
