@@ -5,6 +5,7 @@
 // the game's own sounds stay under full scale.
 #include "kit/sound.h"
 #include "kit/system.h"
+#include "loudness.h"
 #include "support/temp_folder.h"
 #include "support/wav_writer.h"
 
@@ -138,6 +139,49 @@ TEST(SoundMix, SeveralLoudEffectsOverTheMusicStayUnderFullScale) {
     size_t atFullScale =
         std::count_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) >= 0.999f; });
     EXPECT_EQ(atFullScale, 0u);
+}
+
+// What the mixer wrote while one sound played at full volume for `ms`.
+std::vector<float> playedAlone(const std::string& path, kit::SoundLoad load, int ms) {
+    TempFolder temp;
+    std::string capture = temp.native("capture.raw");
+    useDiskAudio(capture);
+    if (kit::start() != 0) return {};
+    kit::setSoundLoadMode(load);
+    int sound = kit::loadSound(path.c_str(), 1);
+    kit::playSound(sound, load == kit::SoundLoad::Streamed ? kit::Play::Loop : kit::Play::Background);
+    kit::waitMs(ms);
+    kit::shutdown();
+    return captured(capture);
+}
+
+// During play the hits, shots and pickups stand a few dB above the music:
+// each effect's loudness over its own length against the music's.
+TEST(SoundMix, EffectsStandAboveTheMusic) {
+    namespace fs = std::filesystem;
+    fs::path sounds = fs::path(PORUKANE_GAME_DIR) / "sound";
+    if (!fs::exists(sounds / "BGM_Main.mp3")) GTEST_SKIP() << "the game's sounds are not built";
+    std::vector<float> music =
+        playedAlone((sounds / "BGM_Main.mp3").string(), kit::SoundLoad::Streamed, 4000);
+    ASSERT_GT(music.size(), 44100u * 2);
+    double musicLevel = audio::measureLoudness(music, 2, 44100, false).integrated;
+    std::vector<double> above;
+    for (const char* effect :
+         {"se_shot01", "se_hit01", "se_hit02", "se_itemget01", "se_bom01", "se_nodamage"}) {
+        std::vector<float> alone =
+            playedAlone((sounds / (std::string(effect) + ".wav")).string(), kit::SoundLoad::Decoded, 800);
+        // Only where it sounds: the capture holds silence before and after it.
+        std::vector<float> sounding;
+        for (size_t i = 0; i + 1 < alone.size(); i += 2)
+            if (std::abs(alone[i]) > 1e-4f || std::abs(alone[i + 1]) > 1e-4f)
+                sounding.insert(sounding.end(), {alone[i], alone[i + 1]});
+        ASSERT_FALSE(sounding.empty()) << effect;
+        above.push_back(audio::measureLoudness(sounding, 2, 44100, false).integrated - musicLevel);
+    }
+    std::sort(above.begin(), above.end());
+    double median = above[above.size() / 2];
+    EXPECT_GE(median, 4.0);
+    EXPECT_LE(median, 7.0);
 }
 
 TEST(RealClock, WaitsReachTheirDeadlines) {

@@ -40,11 +40,12 @@ constexpr int maxGameVolume = 255;
 constexpr Uint32 waitPollMs = 2;
 constexpr int64_t forever = std::numeric_limits<int64_t>::max();
 
-// The level plan at full volume: the effects are made about as loud as the
-// music's loud passages, so the music is lowered to let them stand 4-6 dB
-// above it; the effects keep some headroom of their own.
-constexpr double musicHeadroom = 0.50;  // -6 dB
-constexpr double effectHeadroom = 0.89; // -1 dB
+// The level plan at full volume: the music is rendered about as loud as the
+// effects, so it is lowered here until the hits, shots and pickups of play
+// stand 4-6 dB above its loud passages; the limiter below catches the
+// moments when several loud sounds meet.
+constexpr double musicHeadroom = 0.71; // -3 dB
+constexpr double effectHeadroom = 1.0;
 // The output limiter: its ceiling, look-ahead (1.5 ms) and release (80 ms).
 constexpr double limiterCeiling = 0.944; // -0.5 dBFS
 constexpr size_t limiterLookahead = 64;
