@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -163,15 +164,30 @@ std::string whyUnreadable(const std::string& path) {
     return mixer.open ? Mix_GetError() : "unreadable";
 }
 
+// The decoder a music file's extension names, as SDL_mixer guesses it from
+// a file name; anything else is told by its first bytes.
+Mix_MusicType musicTypeOf(const std::string& path) {
+    size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "mp3") return MUS_MP3;
+    if (extension == "wav") return MUS_WAV;
+    if (extension == "ogg") return MUS_OGG;
+    if (extension == "flac") return MUS_FLAC;
+    return MUS_NONE;
+}
+
 // Loads the data; false when the file cannot be used.
 bool loadData(Sound& sound, const std::string& path) {
     if (!mixer.open) return isReadableFile(path); // silent, but the same handles
+    SDL_RWops* stream = detail::openRegularStream(path);
+    if (stream == nullptr) return false;
     if (sound.load == SoundLoad::Streamed) {
-        sound.music = Mix_LoadMUS(path.c_str());
+        sound.music = Mix_LoadMUSType_RW(stream, musicTypeOf(path), 1);
         sound.lengthMs = musicLengthMs(sound.music);
         return sound.music != nullptr;
     }
-    sound.chunk = Mix_LoadWAV(path.c_str());
+    sound.chunk = Mix_LoadWAV_RW(stream, 1);
     sound.lengthMs = chunkLengthMs(sound.chunk);
     return sound.chunk != nullptr;
 }
