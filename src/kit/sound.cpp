@@ -302,6 +302,11 @@ void setSoundVolume(int sound, int volume) {
     if (entry->music != nullptr && mixer.musicHandle == sound) Mix_VolumeMusic(mixerVolume(entry->volume));
 }
 
+int soundVolume(int sound) {
+    Sound* entry = soundFor(sound);
+    return entry == nullptr ? -1 : entry->volume;
+}
+
 // The file-played sound replaces the one played before it, so a forgotten
 // looped file cannot pile up.
 void playSoundFile(const char* sjisPath, Play how) {
