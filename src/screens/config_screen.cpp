@@ -86,10 +86,9 @@ void actOnRow(int row) {
         playEffect(assets.seOk);
         config.windowMode = config.windowMode == 1 ? 0 : 1;
     } else if (row == configRowVolume) {
-        if (input.decide == 1)
-            changeVolume(raisedVolume(config.bgmVolume));
-        else if (input.cancel == 1)
-            changeVolume(loweredVolume(config.bgmVolume));
+        // One button on both decide and cancel raises, then lowers.
+        if (input.decide == 1) changeVolume(raisedVolume(config.bgmVolume));
+        if (input.cancel == 1) changeVolume(loweredVolume(config.bgmVolume));
     } else if (row < configRowSave) {
         assignHeldButton(row - configRowFirstButton);
     } else if (input.decide == 1) {
