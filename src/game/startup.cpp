@@ -10,6 +10,7 @@
 #include "frame/game_folders.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/loop.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
@@ -43,7 +44,7 @@ constexpr const char* needleTrapImage = "\\data\\enemy_ニードルトラップ.
 constexpr int needleTrapRow = 9;
 
 void prepareKit() {
-    kit::setWindowTitle(windowTitle);
+    kit::setWindowTitle(localized(windowTitle));
     int windowMode = windowModeThisRun >= 0 ? windowModeThisRun : config.windowMode;
     kit::setWindowMode(windowMode == 1);
     kit::setNoAccelerator(config.noAccelerator == 1);
@@ -119,9 +120,11 @@ int startGame(const char* baseFolder) {
     connectSceneLinks();
     game.baseFolder.assign(baseFolder != nullptr ? baseFolder : kit::currentDirectory().c_str());
     game.saveRoot = chooseSaveRoot(game.baseFolder);
+    seedNewSaveFolder(game.baseFolder, game.saveRoot);
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
     kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();
+    readLanguageSetting();
     prepareKit();
     if (kit::start() != 0) return -1;
     // Without a Japanese font nothing can be shown; the kit has said which
