@@ -10,6 +10,7 @@
 #include "field/retry.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
+#include "frame/language.h"
 #include "hero/camera.h"
 #include "hero/field_event.h"
 #include "hero/player_state.h"
@@ -149,7 +150,7 @@ void runFieldEvent() {
 }
 
 void drawDemoCaption() {
-    if (demoPlay == 1) drawShadowText(demoCaptionX, demoCaptionY, demoCaption, 0);
+    if (demoPlay == 1) drawShadowText(demoCaptionX, demoCaptionY, localized(demoCaption), 0);
 }
 
 void restartCubeAnimation() {

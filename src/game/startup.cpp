@@ -11,6 +11,7 @@
 #include "frame/game_folders.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/loop.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
@@ -44,7 +45,7 @@ constexpr const char* needleTrapImage = "\\data\\enemy_ニードルトラップ.
 constexpr int needleTrapRow = 9;
 
 void prepareKit() {
-    kit::setWindowTitle(windowTitle);
+    kit::setWindowTitle(localized(windowTitle));
     int windowMode = windowModeThisRun >= 0 ? windowModeThisRun : config.windowMode;
     kit::setWindowMode(windowMode == 1);
     kit::setNoAccelerator(config.noAccelerator == 1);
@@ -125,6 +126,7 @@ int startGame(const char* baseFolder) {
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
     kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();
+    readLanguageSetting();
     prepareKit();
     if (kit::start() != 0) return -1;
     // Without a Japanese font nothing can be shown; the kit has said which

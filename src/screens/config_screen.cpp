@@ -4,6 +4,7 @@
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/sound.h"
 #include "kit/screen.h"
 #include "kit/system.h"
@@ -50,18 +51,19 @@ TextBuffer numberText(int n) {
 
 void drawRows() {
     drawShadowText(labelX, firstTextY,
-                   config.windowMode == 1 ? "ウィンドウモード (再起動後適用)"
-                                          : "フルスクリーンモード (再起動後適用)",
+                   localized(config.windowMode == 1 ? "ウィンドウモード (再起動後適用)"
+                                                    : "フルスクリーンモード (再起動後適用)"),
                    colourWhite);
     int y = firstTextY + rowSpacing;
-    drawShadowText(labelX, y, "BGMボリューム", colourWhite);
+    drawShadowText(labelX, y, localized("BGMボリューム"), colourWhite);
     drawShadowText(valueX, y, numberText(config.bgmVolume), colourWhite);
     for (int action = 0; action < buttonActionCount; ++action) {
         y += rowSpacing;
-        drawShadowText(labelX, y, buttonRowLabels[action], colourWhite);
-        drawShadowText(valueX, y, numberText(config.buttonFor[action] + 1) + "ボタン", colourWhite);
+        drawShadowText(labelX, y, localized(buttonRowLabels[action]), colourWhite);
+        drawShadowText(valueX, y, localizedPhrase("%sボタン", numberText(config.buttonFor[action] + 1)),
+                       colourWhite);
     }
-    drawShadowText(labelX, y + rowSpacing, "設定保存", colourWhite);
+    drawShadowText(labelX, y + rowSpacing, localized("設定保存"), colourWhite);
 }
 
 void changeVolume(int volume) {
@@ -96,10 +98,9 @@ void actOnRow(int row) {
         playEffect(assets.seOk);
         config.windowMode = config.windowMode == 1 ? 0 : 1;
     } else if (row == configRowVolume) {
-        if (input.decide == 1)
-            changeVolume(raisedVolume(config.bgmVolume));
-        else if (input.cancel == 1)
-            changeVolume(loweredVolume(config.bgmVolume));
+        // One button on both decide and cancel raises, then lowers.
+        if (input.decide == 1) changeVolume(raisedVolume(config.bgmVolume));
+        if (input.cancel == 1) changeVolume(loweredVolume(config.bgmVolume));
     } else if (row < configRowSave) {
         assignHeldButton(row - configRowFirstButton);
     } else if (input.decide == 1) {
