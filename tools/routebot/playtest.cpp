@@ -97,11 +97,12 @@ void reapEntry() {
 }
 
 // The act an entry at `frame` plays from: the first recorded step that began
-// there or later. False when the route's steps are over.
-bool recordedActAt(int frame, size_t& act) {
+// there or later, and the frame it began. False when the route's steps are over.
+bool recordedActAt(int frame, size_t& act, int& begins) {
     for (auto [begun, index] : playtest.stepFrames)
         if (begun >= frame) {
             act = index;
+            begins = begun;
             return true;
         }
     return false;
@@ -111,7 +112,8 @@ bool recordedActAt(int frame, size_t& act) {
 void startEntries(int frame) {
     std::string name = liveMapName();
     size_t act = 0;
-    if (playtest.fromRecording && !recordedActAt(frame, act)) return;
+    int begins = frame;
+    if (playtest.fromRecording && !recordedActAt(frame, act, begins)) return;
     if (name.rfind(playtest.maps, 0) != 0) return;
     for (int seed = 1; seed <= playtest.seeds; ++seed) {
         while (static_cast<int>(playtest.running.size()) >= playtest.jobs) reapEntry();
@@ -141,9 +143,11 @@ void startEntries(int frame) {
         hands.on = true;
         hands.random.seed(static_cast<unsigned>(seed) * 7919u + static_cast<unsigned>(frame));
         if (playtest.fromRecording) {
+            // The route's own input plays on until that step begins (the
+            // end of a wait, as a rule), so the bot starts where it did.
             tour.at = act;
             tour.begun = false;
-            bot.from = frame - 1;
+            bot.from = begins - 1;
         }
         return;
     }
