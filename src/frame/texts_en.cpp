@@ -40,7 +40,7 @@ constexpr TranslatedText table[] = {
     {"最初から始める", "New Game", startMenu},
     {"キャンセル", "Cancel", startMenu},
     {"デモプレイ中につき主人公はランダムな動きしてますｗ",
-     "DEMO PLAY - the hero is just wandering about at random. lol", demoCaption},
+     "DEMO PLAY: our hero is just wandering at random. lol", demoCaption},
 
     // the configuration screen
     {"ウィンドウモード (再起動後適用)", "Window mode (after a restart)", configWide},
