@@ -316,7 +316,23 @@ void forgetEnteredMap() {
     loadedMapName.assign("");
 }
 
+namespace {
+
+// False (and a word on stderr) for a name that would lead out of \map\.
+bool mapNameAccepted(const TextBuffer& name) {
+    if (mapNameStaysInMapFolder(name)) return true;
+    std::fprintf(stderr, "porukane: the map name %s is refused: a map is a file of map/ itself\n",
+                 kit::utf8FromSjis(name.text()).c_str());
+    return false;
+}
+
+} // namespace
+
 bool enterMap() {
+    if (!mapNameAccepted(area.mapName)) {
+        area.mapName.assign(loadedMapName);
+        return false;
+    }
     TextBuffer path = mapPath(area.mapName);
     if (!readMapFile(path.text(), scratch)) {
         // Whoever asked for the map decides what follows; the player's log
@@ -349,7 +365,7 @@ bool enterMap() {
 
 void stepMapVertically(int reload) {
     TextBuffer name = reload == 0 ? neighbourMapName() : TextBuffer(area.mapName);
-    if (!fileExists(mapPath(name))) {
+    if (!mapNameAccepted(name) || !fileExists(mapPath(name))) {
         area.mapName.assign(loadedMapName);
         return;
     }
