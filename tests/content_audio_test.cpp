@@ -50,6 +50,12 @@ const MusicExpectation kMusic[] = {
     {"BGM_Temple", kFormedShortest, kFormedLongest, true},
     {"BGM_Earth", kFormedShortest, kFormedLongest, true},
     {"BGM_Demo", kFormedShortest, kFormedLongest, true},
+    {"BGM_StoneDeep", kFormedShortest, kFormedLongest, true},
+    {"BGM_Town", kFormedShortest, kFormedLongest, true},
+    {"BGM_TempleDepths", kFormedShortest, kFormedLongest, true},
+    {"BGM_EarthMarch", kFormedShortest, kFormedLongest, true},
+    {"BGM_Boss", kFormedShortest, kFormedLongest, true},
+    {"BGM_LastBoss", kFormedShortest, kFormedLongest, true},
     {"BGM_Ending", 59.0, 91.0, false},
     {"BGM_StoneGet", 2.5, 5.0, false},
 };
