@@ -58,6 +58,7 @@ protected:
         fs::create_directories(path.parent_path());
         std::ofstream(path) << "x";
     }
+    std::string configPath() { return folder.native("save/config.ini"); }
     std::string readConfig() {
         std::ifstream in(folder.path() / "save" / "config.ini", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -65,54 +66,51 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(LanguageTest, ConfigLanguageKeyChoosesAndUnknownValuesReadAsJapanese) {
+TEST_F(LanguageTest, ConfigLanguageKeyChoosesAndOtherValuesLeaveItAsItWas) {
     struct Case {
-        const char* config; // nullptr: no config.ini at all
+        const char* config;
+        bool read;
         Language expected;
     };
     const Case cases[] = {
-        {nullptr, Language::japanese},
-        {"[Config]\r\nBGMボリューム=80\r\n", Language::japanese},
-        {"[Options]\r\nLanguage=en\r\n", Language::english},
-        {"[Options]\r\nLanguage=EN\r\n", Language::english},
-        {"[options]\r\nlanguage = en\r\n", Language::english},
-        {"[Options]\r\nLanguage=ja\r\n", Language::japanese},
-        {"[Options]\r\nLanguage=fr\r\n", Language::japanese},
-        {"[Options]\r\nLanguage=\r\n", Language::japanese},
-        {"[Config]\r\nLanguage=en\r\n", Language::japanese}, // only the options section counts
+        {"[Config]\r\nBGMボリューム=80\r\n", false, Language::japanese},
+        {"[Options]\r\nLanguage=en\r\n", true, Language::english},
+        {"[Options]\r\nLanguage=EN\r\n", true, Language::english},
+        {"[options]\r\nlanguage = en\r\n", true, Language::english},
+        {"[Options]\r\nLanguage=ja\r\n", true, Language::japanese},
+        {"[Options]\r\nLanguage=fr\r\n", false, Language::japanese},
+        {"[Options]\r\nLanguage=\r\n", false, Language::japanese},
+        {"[Config]\r\nLanguage=en\r\n", false, Language::japanese}, // only the options section counts
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.config ? c.config : "(no file)");
-        fs::remove(folder.path() / "save" / "config.ini");
-        if (c.config) writeConfig(c.config);
-        setLanguage(Language::english == c.expected ? Language::japanese : Language::english);
-        readLanguageSetting();
-        EXPECT_EQ(currentLanguage(), c.expected);
+        SCOPED_TRACE(c.config);
+        writeConfig(c.config);
+        Language language = Language::japanese;
+        EXPECT_EQ(readLanguageKey(configPath().c_str(), language), c.read);
+        EXPECT_EQ(language, c.expected);
     }
 }
 
-TEST_F(LanguageTest, LangForOneRunWinsOverTheFileAndIsNeverWritten) {
-    writeConfig("[Options]\r\nLanguage=ja\r\n");
-    languageThisRun = 1;
-    readLanguageSetting();
+TEST_F(LanguageTest, LangForOneRunWinsOverTheSetting) {
+    applyLanguage(Language::english);
     EXPECT_EQ(currentLanguage(), Language::english);
     languageThisRun = 0;
-    writeConfig("[Options]\r\nLanguage=en\r\n");
-    readLanguageSetting();
+    applyLanguage(Language::english);
     EXPECT_EQ(currentLanguage(), Language::japanese);
-    EXPECT_NE(readConfig().find("Language=en"), std::string::npos);
+    languageThisRun = 1;
+    applyLanguage(Language::japanese);
+    EXPECT_EQ(currentLanguage(), Language::english);
 }
 
 TEST_F(LanguageTest, WritingTheLanguageKeepsTheOtherSettings) {
     writeConfig("[Config]\r\nBGMボリューム=35\r\n");
-    setLanguage(Language::english);
-    ASSERT_TRUE(writeLanguageSetting());
+    ASSERT_TRUE(writeLanguageKey(configPath().c_str(), Language::english));
     std::string text = readConfig();
     EXPECT_NE(text.find("BGMボリューム=35"), std::string::npos) << text;
     EXPECT_NE(text.find("[Options]\r\nLanguage=en"), std::string::npos) << text;
-    setLanguage(Language::japanese);
-    readLanguageSetting();
-    EXPECT_EQ(currentLanguage(), Language::english);
+    Language language = Language::japanese;
+    ASSERT_TRUE(readLanguageKey(configPath().c_str(), language));
+    EXPECT_EQ(language, Language::english);
 }
 
 TEST_F(LanguageTest, JapaneseTextsAreTheVerySamePointersAndEnglishComesFromTheTable) {

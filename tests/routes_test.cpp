@@ -86,9 +86,11 @@ INSTANTIATE_TEST_SUITE_P(Routes, RouteReplay, ::testing::ValuesIn(routeNames()),
                          });
 
 // The same routes in another language: <route>.<lang>.check replays
-// <route>.keys with --lang <lang> (what the hero does never depends on the
-// language), and <route>.<lang>.shots names frames whose pictures must match
-// tests/golden/routes/<lang>/<name>.png ("FRAME NAME" a line, # comments).
+// <route>.keys with --lang <lang>; what the hero does never depends on the
+// language, so every checkpoint of <route>.check must hold as well as the
+// translation's own. <route>.<lang>.shots names frames whose pictures must
+// match tests/golden/routes/<lang>/<name>.png ("FRAME NAME" a line, #
+// comments).
 struct TranslatedRoute {
     std::string route;
     std::string language;
@@ -137,15 +139,17 @@ TEST_P(TranslatedRouteReplay, MeetsEveryCheckpointAndShowsItsPictures) {
     fs::path keys = routeFolder / (route.route + ".keys");
     fs::path check = routeFolder / (route.route + "." + route.language + ".check");
     ASSERT_TRUE(fs::exists(keys)) << "a translated route replays the keys of its route: " << keys;
-    int frames = lastCheckpointFrame(readWholeFile(check));
+    std::string checkpoints = readWholeFile(routeFolder / (route.route + ".check")) + readWholeFile(check);
+    int frames = lastCheckpointFrame(checkpoints);
     ASSERT_GT(frames, 0) << check;
     std::vector<RouteShot> shots = routeShots(routeFolder / (route.route + "." + route.language + ".shots"));
     TempFolder game;
     makeFreshGame(game.path());
+    std::ofstream(game.path() / "route.check") << checkpoints;
     std::string report = game.native("report.txt");
     std::string command = "'" + runnerBinary + "' --dir '" + game.native() + "' --lang " + route.language +
                           " --frames " + std::to_string(frames) + " --input '" + keys.string() +
-                          "' --check '" + check.string() + "'";
+                          "' --check '" + game.native("route.check") + "'";
     for (const RouteShot& shot : shots)
         command += " --shot " + std::to_string(shot.frame) + ":'" + game.native(shot.name + ".png") + "'";
     command += " > /dev/null 2> '" + report + "'";
