@@ -50,15 +50,17 @@ void prepareKit() {
     kit::setNoAccelerator(config.noAccelerator == 1);
 }
 
-// False when the logo picture is missing.
-bool fadeInLogo() {
+void fadeInLogo() {
     assets.transitionShot = kit::loadImage(gamePath("\\data\\circle_logo.png").text());
+    // Without the logo the fade shows black, and the image every later
+    // transition arrives at must still exist.
+    if (assets.transitionShot <= 0)
+        assets.transitionShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     kit::clearScreen();
     assets.screenShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     assets.spareShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     captureWholeScreen(assets.screenShot);
     runTransition(transitionFade);
-    return assets.transitionShot > 0;
 }
 
 void fadeOutLogo() {
@@ -135,18 +137,12 @@ int startGame(const char* baseFolder) {
     }
     decodeMapPicturesAhead();
     game.lastFrameTime = kit::clockMs();
-    bool complete = fadeInLogo();
-    complete = loadAssets() && complete;
+    // A picture or sound that cannot be read has been named on stderr; the
+    // game runs on without it.
+    fadeInLogo();
+    loadAssets();
     setSoundVolume(config.bgmVolume, 1);
     enemyFrames[needleTrapRow][0] = kit::loadImage(gamePath(needleTrapImage).text());
-    // A game with holes in its pictures or sounds would show black where a
-    // thing should be: better to stop and say which files are missing.
-    if (!complete || enemyFrames[needleTrapRow][0] <= 0) {
-        std::fprintf(stderr, "porukane: the game's data is incomplete: the files named above are missing or "
-                             "damaged\n");
-        shutDownGame();
-        return -1;
-    }
     initNeedleTraps();
     resetWorld();
     game.scene = sceneTitle;
