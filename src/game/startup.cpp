@@ -4,6 +4,7 @@
 #include "field/field.h"
 #include "field/map_entry.h"
 #include "field/reset_world.h"
+#include "field/retry.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
@@ -151,6 +152,7 @@ void connectSceneLinks() {
     sceneLinks.showTitle = setUpTitle;
     sceneLinks.enterMap = enterMap;
     sceneLinks.stepMapVertically = stepMapVertically;
+    sceneLinks.retryFromEntrance = retryFromEntrance;
 }
 
 int startGame(const char* baseFolder) {

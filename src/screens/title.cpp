@@ -140,15 +140,15 @@ void mainMenuFrame() {
     }
 }
 
+// A button set to both decide and cancel does both, so it closes the menu
+// as キャンセル.
 void answerStartMenuInput() {
-    if (input.decide == 1) {
-        popupCursor.decided = 1;
-    } else if (input.cancel == 1) {
+    if (input.decide == 1) popupCursor.decided = 1;
+    if (input.cancel == 1) {
         popupCursor.decided = 1;
         popupCursor.index = startLastIndex;
-    } else {
-        movePopupCursorByPad(startList);
     }
+    if (popupCursor.decided == 0) movePopupCursorByPad(startList);
 }
 
 void runStartMenu() {
