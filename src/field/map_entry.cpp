@@ -46,6 +46,8 @@ constexpr int surfaceOpeningTiles[] = {67, 16, 18, 64};
 MapFileData scratch;
 // The map actually loaded; mapName goes back to it when an entry fails.
 TextBuffer loadedMapName;
+// Maps entered so far, so the field sees a new entry.
+int entries = 0;
 
 TextBuffer mapPath(const TextBuffer& name) {
     return gamePath("\\map\\", name) + ".map";
@@ -296,6 +298,7 @@ bool enterMap() {
         return false;
     }
     loadedMapName.assign(area.mapName);
+    ++entries;
     emptyPerMapState();
     takeMapContents(scratch);
     showMapPictures(scratch);
@@ -322,10 +325,18 @@ void stepMapVertically(int reload) {
     area.mapName.assign(name);
     if (!enterMap()) return;
     placeHeroAtEdge(leftThroughTop);
+    emptyShotsAndEffects();
+}
+
+void emptyShotsAndEffects() {
     emptyPlayerShots();
     emptyEnemyShotsAndEffects();
     player.fireCooldown = 0;
     player.firePending = 0;
+}
+
+int mapEntryCount() {
+    return entries;
 }
 
 void decodeMapPicturesAhead() {

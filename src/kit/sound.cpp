@@ -360,6 +360,11 @@ double groupGain(SoundGroup group) {
     return group == SoundGroup::Music ? mixer.musicGain : mixer.effectGain;
 }
 
+int soundVolume(int sound) {
+    Sound* entry = soundFor(sound);
+    return entry == nullptr ? -1 : entry->volume;
+}
+
 // The file-played sound replaces the one played before it, so a forgotten
 // looped file cannot pile up.
 void playSoundFile(const char* sjisPath, Play how) {
