@@ -7,6 +7,7 @@
 #include "field/boss_finale.h"
 #include "field/field_events.h"
 #include "field/platforms.h"
+#include "field/retry.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/language.h"
@@ -164,6 +165,7 @@ int backgroundScrollFor(int playerX) {
 }
 
 void fieldFrame() {
+    rememberEntrance();
     updatePlayer();
     FieldView view = fieldViewFor(player.x);
     drawBackground();

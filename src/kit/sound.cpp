@@ -290,8 +290,7 @@ int loadSound(const char* sjisPath, int voices) {
     sound.fileName = fileNameOf(path);
     if (!loadData(sound, path)) {
         // Otherwise a missing sound or piece of music is simply never heard.
-        std::fprintf(stderr, "porukane: cannot read the sound %s (%s)\n", path.c_str(),
-                     whyUnreadable(path).c_str());
+        detail::reportUnreadable("sound", path, whyUnreadable(path));
         return -1;
     }
     int voiceCount = sound.load == SoundLoad::Streamed ? 1 : std::clamp(voices, 1, maxVoices);
@@ -359,6 +358,11 @@ void setGroupGain(SoundGroup group, double gain) {
 
 double groupGain(SoundGroup group) {
     return group == SoundGroup::Music ? mixer.musicGain : mixer.effectGain;
+}
+
+int soundVolume(int sound) {
+    Sound* entry = soundFor(sound);
+    return entry == nullptr ? -1 : entry->volume;
 }
 
 // The file-played sound replaces the one played before it, so a forgotten

@@ -18,6 +18,7 @@ void stopSound(int sound);
 int soundPlaying(int sound); // 1 while any voice of it plays
 void deleteSound(int sound);
 void setSoundVolume(int sound, int volume); // 0..255
+int soundVolume(int sound);                 // as set; -1 for no such sound
 // Plays a file without keeping a handle.
 void playSoundFile(const char* sjisPath, Play how);
 

@@ -9,6 +9,7 @@
 #include "kit/screen.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
+#include "screens/options_page.h"
 #include "screens/title.h"
 #include "ui/menu_dialogs.h"
 #include "ui/message_window.h"
@@ -27,6 +28,15 @@ constexpr PopupList configList = {firstCursorY, lastCursorY, rowSpacing, cursorS
 
 constexpr int maxVolume = 100;
 constexpr int bigVolumeStep = 5;
+
+// The page shown, and where the cursor stood on the first page when the
+// second was turned to.
+enum ConfigPage { settingsPage = 0, optionsPage = 1 };
+struct ConfigPages {
+    int page = settingsPage;
+    int settingsIndex = 0, settingsY = firstCursorY;
+};
+ConfigPages pages;
 
 constexpr const char* buttonRowLabels[buttonActionCount] = {
     "決定",     "キャンセル",     "ジャンプ",       "ショット",     "ショットチェンジ",
@@ -98,13 +108,72 @@ void actOnRow(int row) {
     }
 }
 
-void runWindow() {
-    drawPopupWindowInset(configWindow, 0);
+// The cursor stands still on a page turned to.
+void placeCursor(int index, int y) {
+    popupCursor.index = index;
+    popupCursor.y = popupCursor.target = y;
+    popupCursor.moving = 0;
+    popupCursor.moveFrame = 0;
+}
+
+void turnToOptions() {
+    pages.page = optionsPage;
+    pages.settingsIndex = popupCursor.index;
+    pages.settingsY = popupCursor.y;
+    placeCursor(0, optionsPageCursorY(0));
+    playEffect(assets.seSelect);
+}
+
+void turnToSettings() {
+    pages.page = settingsPage;
+    placeCursor(pages.settingsIndex, pages.settingsY);
+    playEffect(assets.seSelect);
+}
+
+void runSettingsPage() {
     drawRows();
     kit::drawImage(cursorX, popupCursor.y, assets.cursorImage1, true);
     if (glidePopupCursor()) return;
+    if (padBits & padRight) {
+        turnToOptions();
+        return;
+    }
     actOnRow(popupCursor.index);
     movePopupCursorByPad(configList);
+}
+
+void moveOptionsCursorByPad() {
+    int direction = (padBits & padUp) ? -1 : (padBits & padDown) ? 1 : 0;
+    if (direction == 0) return;
+    int row = nextOptionsPageRow(popupCursor.index, direction);
+    glidePopupCursorTo(optionsPageCursorY(row), row);
+}
+
+void runOptionsPage() {
+    drawOptionsPage(popupCursor.index);
+    kit::drawImage(cursorX, popupCursor.y, assets.cursorImage1, true);
+    if (glidePopupCursor()) return;
+    if (padBits & padLeft) {
+        turnToSettings();
+        return;
+    }
+    int row = popupCursor.index;
+    if (row == optionsPageSaveRow()) {
+        if (input.decide == 1) saveAndClose();
+    } else if (input.decide == 1) {
+        changeOptionRow(row, 1);
+    } else if (input.cancel == 1) {
+        changeOptionRow(row, -1);
+    }
+    moveOptionsCursorByPad();
+}
+
+void runWindow() {
+    drawPopupWindowInset(configWindow, 0);
+    if (pages.page == optionsPage)
+        runOptionsPage();
+    else
+        runSettingsPage();
 }
 
 void closeWindow() {
@@ -128,6 +197,7 @@ int loweredVolume(int volume) {
 void configFrame() {
     switch (popup.popupPhase) {
     case popupOpening:
+        if (popup.popupFrame == 0) pages = ConfigPages{};
         openPopupWindow(configWindow, firstCursorY);
         break;
     case popupActive:
