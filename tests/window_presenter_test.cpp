@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -55,7 +56,18 @@ protected:
         if (!installed("xvfb-run") || !installed("xdotool") || !installed("import"))
             GTEST_SKIP() << "xvfb-run, xdotool or import is missing (Debian packages xvfb, xdotool, "
                             "imagemagick): no presenter tests";
+        // A game folder of its own: each copy of the game holds its save
+        // folder, and these tests run side by side.
+        std::filesystem::path own = temp.path() / "game";
+        std::filesystem::create_directories(own / "save");
+        for (const char* name : {"data", "sound", "map", "text"})
+            std::filesystem::create_directory_symlink(std::filesystem::path(gameFolder) / name, own / name);
+        std::error_code noSettings;
+        std::filesystem::copy_file(std::filesystem::path(gameFolder) / "save" / "config.ini",
+                                   own / "save" / "config.ini", noSettings);
     }
+    // The game in a window, on the test's own game folder.
+    std::string game() const { return "'" + gameFolder + "/porukane' --data '" + file("game") + "'"; }
     std::string file(const std::string& name) const { return temp.native(name); }
     // Runs the shell script on a virtual display of its own, in the temp
     // folder, which is also its home (no player's settings leak in).
@@ -73,8 +85,8 @@ class WindowAtOwnSize : public WindowFixture<::testing::Test> {};
 TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
     // The game sits on the title; the window is grown to twice the picture,
     // then made 800x500, then full screen by Alt+Enter.
-    std::string script = "PORUKANE_PRESENTER=" + std::string(GetParam()) + " '" + gameFolder +
-                         "/porukane' --window 2> '" + file("err") +
+    std::string script = "PORUKANE_PRESENTER=" + std::string(GetParam()) + " " + game() + " --window 2> '" +
+                         file("err") +
                          "' & game=$!\n"
                          "sleep 8\n"
                          "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
@@ -136,8 +148,8 @@ TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
 // desktop entry names, so a dock shows the icon and finds the entry.
 TEST_P(WindowPresenter, CarriesTheGamesIconAndTheEntrysClass) {
     if (!installed("xprop")) GTEST_SKIP() << "xprop is missing (Debian package x11-utils)";
-    std::string script = "PORUKANE_PRESENTER=" + std::string(GetParam()) + " '" + gameFolder +
-                         "/porukane' --window 2> '" + file("err") +
+    std::string script = "PORUKANE_PRESENTER=" + std::string(GetParam()) + " " + game() + " --window 2> '" +
+                         file("err") +
                          "' & game=$!\n"
                          "sleep 6\n"
                          "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
@@ -172,7 +184,7 @@ TEST_P(FullScreenStart, CoversTheDisplayAndAltEnterTogglesIt) {
     std::string geometry =
         "xdotool getwindowgeometry --shell $w | grep -E 'WIDTH|HEIGHT|^X|^Y' | tr '\\n' ' '";
     std::string script = std::string(windowManager ? "openbox > /dev/null 2>&1 & wm=$!; sleep 1\n" : "") +
-                         "'" + gameFolder + "/porukane' --fullscreen 2> '" + file("err") +
+                         game() + " --fullscreen 2> '" + file("err") +
                          "' & game=$!\n"
                          "sleep 7\n"
                          "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
@@ -218,8 +230,7 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FullScreenStart, ::testing
 // that hold still in headless pictures of the title over several seconds
 // are shown exactly so in the window.
 TEST_F(WindowAtOwnSize, TheSurfaceShowsEveryFrameAsDrawn) {
-    std::string script = "PORUKANE_PRESENTER=surface '" + gameFolder + "/porukane' --window 2> '" +
-                         file("err") +
+    std::string script = "PORUKANE_PRESENTER=surface " + game() + " --window 2> '" + file("err") +
                          "' & game=$!\n"
                          "sleep 8\n"
                          "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
@@ -237,9 +248,9 @@ TEST_F(WindowAtOwnSize, TheSurfaceShowsEveryFrameAsDrawn) {
     for (int frame : frames)
         shots += " --shot " + std::to_string(frame) + ":'" + file(std::to_string(frame) + ".png") + "'";
     std::string headless = std::string(PORUKANE_BINARY_DIR) + "/tools/headless/porukane-headless";
-    ASSERT_EQ(
-        statusOf("'" + headless + "' --dir '" + gameFolder + "' --frames 630" + shots + " > /dev/null 2>&1"),
-        0);
+    ASSERT_EQ(statusOf("'" + headless + "' --dir '" + file("game") + "' --frames 630" + shots +
+                       " > /dev/null 2>&1"),
+              0);
 
     Picture first = loadPicture(file("first.png")), second = loadPicture(file("second.png"));
     ASSERT_EQ(first.width, 640) << readWholeFile(temp.path() / "err");

@@ -10,6 +10,11 @@
 
 namespace kit::detail {
 
+// ---- files the game cannot read (unreadable_files.cpp) ----------------------
+// Names on stderr a picture or sound (what) at path that cannot be read, and
+// why; each path once per run.
+void reportUnreadable(const char* what, const std::string& path, const std::string& why);
+
 // ---- picture side (screen.cpp, window.cpp) ----------------------------------
 // Decides how the window will be shown (software = the player asked for no
 // acceleration). Runs before SDL's video starts: it may ask a child process

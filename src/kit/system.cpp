@@ -155,6 +155,13 @@ void setNoAccelerator(bool software) {
     systemState().settings.software = software;
 }
 
+void showErrorBox(const char* sjisTitle, const char* sjisText) {
+    if (headless::enabled()) return;
+    std::string title = utf8FromSjis(sjisTitle), text = utf8FromSjis(sjisText);
+    // Without a display SDL says so and shows nothing: stderr has told already.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
 int start() {
     SystemState& state = systemState();
     if (state.started) return 0;

@@ -35,6 +35,10 @@ void setControllerMappingFile(const char* sjisPath);
 int start();
 void shutdown();
 
+// A message box with an error sign, shown before or without the game's
+// window (needs a display; does nothing in headless mode or without one).
+void showErrorBox(const char* sjisTitle, const char* sjisText);
+
 // Processes pending window events. Returns 0 normally, -1 once the window
 // has been closed or the program was told to end (stays -1 afterwards).
 int processMessages();
@@ -126,6 +130,31 @@ void setWriteStepHook(std::function<bool(WriteStep)> hook); // empty = every ste
 // Creates a directory, and the folders above it, when missing; true when it
 // exists after.
 bool makeDirectory(const char* sjisPath);
+
+// ---- the lock of a folder ----------------------------------------------------
+// The file in a locked folder that carries its lock.
+constexpr const char* folderLockFile = "porukane.lock";
+enum class FolderLock {
+    held,          // this process holds it, alone or shared
+    heldElsewhere, // another process holds it in a way that keeps this one out
+    unavailable    // it cannot be locked there (a folder that cannot be written): none is held
+};
+// Locks the folder sjisPath, through the file folderLockFile in it, for the
+// rest of the process: a forked copy shares the lock (it ends with the last
+// of them), a program started from the game does not. Exclusive: while it is
+// held, no other process holds the folder at all. Shared: other shared
+// holders may hold it too, but no exclusive one (a shared holder briefly
+// alone with it, below, is waited for). whileAlone runs while no other
+// process holds it: always for an exclusive lock; for a shared one only when
+// nobody held it, before it is shared. Locking the same folder again gives
+// held at once; locking another lets go of the first.
+FolderLock lockFolder(const char* sjisPath, bool shared, const std::function<void()>& whileAlone);
+
+// Removes the temporaries writeFileAtomic left in the folder sjisPath (a
+// write that never ended) of the files whose names (Shift-JIS, no folder)
+// isOwnFile accepts: regular files of this user named <name>.tmp-XXXXXX,
+// nothing else. Each removal is said on stderr.
+void removeLeftTemporariesIn(const char* sjisPath, const std::function<bool(const std::string&)>& isOwnFile);
 
 // ---- profile (INI) files, with the semantics of the Windows functions -------
 // Section and key names are matched ASCII-case-insensitively on their

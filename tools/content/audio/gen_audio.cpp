@@ -22,9 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Rendering and encoding take most of the build's time for sound; at least
-// two pieces at once, more where there are more processors.
+// two pieces at once, up to four where there are more processors (each
+// holds a few hundred MB while it renders).
 int encoderThreads() {
-    return std::max(2, int(std::thread::hardware_concurrency()));
+    return std::clamp(int(std::thread::hardware_concurrency()), 2, 4);
 }
 
 std::string lameProgram = "lame";
