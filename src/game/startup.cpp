@@ -13,6 +13,7 @@
 #include "frame/input.h"
 #include "frame/language.h"
 #include "frame/loop.h"
+#include "frame/options.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
@@ -167,7 +168,7 @@ int startGame(const char* baseFolder) {
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
     kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();
-    readLanguageSetting();
+    applyLanguage(options.language);
     prepareKit();
     if (kit::start() != 0) return -1;
     // Without a Japanese font nothing can be shown; the kit has said which
