@@ -319,7 +319,8 @@ TEST(TutorialLessons, TheArrowDoorLeadsToTheNextRoomWithUp) {
 
 TEST(TutorialLessons, TheSwitchIsUsedByTouchAndTheBoxOpensWithAKey) {
     standAtSign("Practice_02", 6, 11);
-    readSign("鍵を持って触れると");
+    readSign("床のレバーはスイッチです");
+    ASSERT_NE(signText().find("鍵を持って触れると"), std::string::npos);
     ASSERT_EQ(mapSwitches[0].present, 1);
     int platformsBefore = platformCount;
     walkTo(11 * 32); // into the switch at column 12
@@ -390,7 +391,7 @@ TEST(TutorialLessons, FromThePitFloorTheStepsLeadBackUpTheHill) {
 
 TEST(TutorialLessons, TheReturnPointTakesTheHeroHomeAndTheDoorLeadsToTheVillage) {
     standAtSign("Practice_02", 43, 5);
-    readSign("↑キーで調べると、いつでも地上に戻れます");
+    readSign("↑キーで調べて「はい」を選ぶと地上に戻れます");
     walkTo(iconX(45));
     ASSERT_EQ(fieldIcon.fieldIconKind, 4);
     returnToSurfaceFromHere();

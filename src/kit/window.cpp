@@ -229,21 +229,13 @@ void fillLetterbox(pixman_image_t* target, int width, int height, const SDL_Rect
 // span is sent to the display; an unchanged picture (an idle menu) costs a
 // comparison and no copy, upload or wait for the display.
 void presentChangedRows(pixman_image_t* back, const SDL_Rect& picture) {
-    const auto* source = reinterpret_cast<const uint8_t*>(pixman_image_get_data(back));
-    int sourcePitch = pixman_image_get_stride(back);
     auto* target = static_cast<uint8_t*>(video.surfacePixels) + ptrdiff_t(picture.y) * video.surfacePitch +
                    ptrdiff_t(picture.x) * 4;
-    constexpr size_t rowBytes = size_t(screenWidth) * 4;
-    int first = -1, last = -1;
-    for (int y = 0; y < screenHeight; ++y, source += sourcePitch, target += video.surfacePitch) {
-        if (std::memcmp(target, source, rowBytes) == 0) continue;
-        std::memcpy(target, source, rowBytes);
-        if (first < 0) first = y;
-        last = y;
-    }
-    if (first < 0) return;
-    SDL_Rect band{picture.x, picture.y + first, screenWidth, last - first + 1};
-    SDL_UpdateWindowSurfaceRects(video.window, &band, 1);
+    detail::RowBand band = detail::copyChangedRows(pixman_image_get_data(back), pixman_image_get_stride(back),
+                                                   reinterpret_cast<uint32_t*>(target), video.surfacePitch);
+    if (band.first < 0) return;
+    SDL_Rect rect{picture.x, picture.y + band.first, screenWidth, band.last - band.first + 1};
+    SDL_UpdateWindowSurfaceRects(video.window, &rect, 1);
 }
 
 // The back buffer, scaled, into the window surface: one pass of pixman.
@@ -449,6 +441,30 @@ void flip() {
 }
 
 namespace detail {
+
+// The fourth byte of a pixel is no colour (blends leave it as they like, the
+// display ignores it): rows that differ only there are the same picture.
+bool sameColours(const uint32_t* a, const uint32_t* b) {
+    constexpr uint32_t colour = 0x00FFFFFFu;
+    uint32_t differ = 0;
+    for (int x = 0; x < screenWidth; ++x) differ |= (a[x] ^ b[x]) & colour;
+    return differ == 0;
+}
+
+RowBand copyChangedRows(const uint32_t* source, int sourcePitch, uint32_t* target, int targetPitch) {
+    const auto* from = reinterpret_cast<const uint8_t*>(source);
+    auto* to = reinterpret_cast<uint8_t*>(target);
+    constexpr size_t rowBytes = size_t(screenWidth) * 4;
+    RowBand band;
+    for (int y = 0; y < screenHeight; ++y, from += sourcePitch, to += targetPitch) {
+        if (sameColours(reinterpret_cast<const uint32_t*>(from), reinterpret_cast<const uint32_t*>(to)))
+            continue;
+        std::memcpy(to, from, rowBytes);
+        if (band.first < 0) band.first = y;
+        band.last = y;
+    }
+    return band;
+}
 
 void choosePresentation(bool software) {
     video.presenter = choosePresenter(software);
