@@ -136,6 +136,19 @@ TEST(GameCommandLine, FolderWithoutDataEndsWithAMessage) {
     EXPECT_NE(relative.err.find("no game data in " + where + "/nowhere "), std::string::npos) << relative.err;
 }
 
+// Started where no display can be opened, the game says so and ends with
+// status 1 (it never runs on unseen); the headless game needs none.
+TEST(GameCommandLine, NoDisplayEndsWithAMessageAndStatusOne) {
+    std::string noDisplay =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 ";
+    ProcessRun run = runIn("/", noDisplay + "'" + gameBinary + "'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("porukane: no display to open the window on"), std::string::npos) << run.err;
+    ProcessRun headless =
+        runIn("/", noDisplay + "'" + runnerBinary + "' --dir '" + gameFolder + "' --frames 30");
+    EXPECT_EQ(headless.status, 0) << headless.err;
+}
+
 TEST(GameCommandLine, ReplayThatCannotBeReadIsRefused) {
     TempFolder folder;
     writeWholeFile(folder.path() / "bad.keys", "10 z\n20 jump\n");
@@ -186,25 +199,45 @@ TEST(SaveFolder, OnlySavePathsMoveToTheSaveRoot) {
     game = kept;
 }
 
-// A picture or sound effect the game needs from the start is missing: the
-// start ends with a message naming the file, never with holes in the picture
-// or silence where a sound belongs.
-TEST(GameData, AMissingPictureOrSoundEndsTheStartNamingIt) {
-    for (const std::string missing : {"data/chip_itembox.png", "sound/se_bom01.wav"}) {
-        TempFolder copy;
-        for (const char* name : {"map", "text"})
-            fs::create_directory_symlink(fs::path(gameFolder) / name, copy.path() / name);
-        for (const char* name : {"data", "sound"}) {
-            fs::create_directories(copy.path() / name);
-            for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(gameFolder) / name))
-                fs::create_symlink(entry.path(), copy.path() / name / entry.path().filename());
-        }
-        fs::remove(copy.path() / missing);
-        ProcessRun run = runIn(copy.native(), "'" + runnerBinary + "' --dir . --frames 60");
-        EXPECT_NE(run.status, 0) << missing;
-        EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("the game's data is incomplete"), std::string::npos) << run.err;
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Pictures and sounds missing from the game folder are named once each on
+// stderr, and the game runs on without them: the title, a new game, the
+// tutorial.
+TEST(GameData, MissingPicturesAndSoundsAreNamedOnceAndTheGameRunsOn) {
+    TempFolder copy;
+    for (const char* name : {"map", "text"})
+        fs::create_directory_symlink(fs::path(gameFolder) / name, copy.path() / name);
+    for (const char* name : {"data", "sound"}) {
+        fs::create_directories(copy.path() / name);
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(gameFolder) / name))
+            fs::create_symlink(entry.path(), copy.path() / name / entry.path().filename());
     }
+    const std::vector<std::string> missing = {"sound/se_cansel.wav", "data/st_star.png",
+                                              "data/circle_logo.png", "data/bg_title01.png",
+                                              "sound/se_ok.wav"};
+    for (const std::string& file : missing) ASSERT_TRUE(fs::remove(copy.path() / file)) << file;
+    // Slot 1, 最初から始める, then decide on the opening picture.
+    writeWholeFile(copy.path() / "play.keys", "150 z\n190 down\n210 z\n300 z\n330-360 right\n");
+    ProcessRun run =
+        runIn(copy.native(), "'" + runnerBinary + "' --dir . --frames 400 --input play.keys --state");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"scene\": 1,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"map\": \"Practice_01\""), std::string::npos) << run.out;
+    for (const std::string& file : missing)
+        EXPECT_EQ(occurrences(run.err, file), 1u) << file << "\n" << run.err;
+
+    // Escape from the field sets the title up again: its picture is asked
+    // for a second time, and not named again.
+    writeWholeFile(copy.path() / "again.keys", "150 z\n190 down\n210 z\n300 z\n400 esc\n");
+    run = runIn(copy.native(), "'" + runnerBinary + "' --dir . --frames 500 --input again.keys --state");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"scene\": 0,"), std::string::npos) << run.out;
+    EXPECT_EQ(occurrences(run.err, "data/bg_title01.png"), 1u) << run.err;
 }
 
 // A game folder whose data are the built game's, as an installed copy or a

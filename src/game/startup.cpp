@@ -13,6 +13,7 @@
 #include "frame/input.h"
 #include "frame/language.h"
 #include "frame/loop.h"
+#include "frame/options.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
@@ -40,6 +41,10 @@
 namespace {
 
 constexpr const char* windowTitle = "ぽるかね！ 体験版";
+// The desktop entry's StartupWMClass names the same class.
+constexpr const char* windowClass = "porukane";
+constexpr const char* heroSheet = "\\data\\pat_player.png";
+constexpr int heroFrameSize = 64;
 constexpr const char* fontFace = "ＭＳ ゴシック";
 constexpr int fontSize = 18;
 constexpr int logoHoldMs = 400;
@@ -48,20 +53,25 @@ constexpr int needleTrapRow = 9;
 
 void prepareKit() {
     kit::setWindowTitle(localized(windowTitle));
+    kit::setWindowClass(windowClass);
+    // The hero's first standing frame, as on the desktop icons.
+    kit::setWindowIcon(gamePath(heroSheet).text(), heroFrameSize);
     int windowMode = windowModeThisRun >= 0 ? windowModeThisRun : config.windowMode;
     kit::setWindowMode(windowMode == 1);
     kit::setNoAccelerator(config.noAccelerator == 1);
 }
 
-// False when the logo picture is missing.
-bool fadeInLogo() {
+void fadeInLogo() {
     assets.transitionShot = kit::loadImage(gamePath("\\data\\circle_logo.png").text());
+    // Without the logo the fade shows black, and the image every later
+    // transition arrives at must still exist.
+    if (assets.transitionShot <= 0)
+        assets.transitionShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     kit::clearScreen();
     assets.screenShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     assets.spareShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     captureWholeScreen(assets.screenShot);
     runTransition(transitionFade);
-    return assets.transitionShot > 0;
 }
 
 void fadeOutLogo() {
@@ -165,7 +175,7 @@ int startGame(const char* baseFolder) {
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
     kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();
-    readLanguageSetting();
+    applyLanguage(options.language);
     prepareKit();
     if (kit::start() != 0) return -1;
     // Without a Japanese font nothing can be shown; the kit has said which
@@ -176,18 +186,12 @@ int startGame(const char* baseFolder) {
     }
     decodeMapPicturesAhead();
     game.lastFrameTime = kit::clockMs();
-    bool complete = fadeInLogo();
-    complete = loadAssets() && complete;
+    // A picture or sound that cannot be read has been named on stderr; the
+    // game runs on without it.
+    fadeInLogo();
+    loadAssets();
     setSoundVolume(config.bgmVolume, 1);
     enemyFrames[needleTrapRow][0] = kit::loadImage(gamePath(needleTrapImage).text());
-    // A game with holes in its pictures or sounds would show black where a
-    // thing should be: better to stop and say which files are missing.
-    if (!complete || enemyFrames[needleTrapRow][0] <= 0) {
-        std::fprintf(stderr, "porukane: the game's data is incomplete: the files named above are missing or "
-                             "damaged\n");
-        shutDownGame();
-        return -1;
-    }
     initNeedleTraps();
     resetWorld();
     game.scene = sceneTitle;
