@@ -141,7 +141,13 @@ TEST(GameCommandLine, FolderWithoutDataEndsWithAMessage) {
 TEST(GameCommandLine, NoDisplayEndsWithAMessageAndStatusOne) {
     std::string noDisplay =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 ";
-    ProcessRun run = runIn("/", noDisplay + "'" + gameBinary + "'");
+    // A game folder of its own: the built one's saves may be held by the
+    // headless runs of other tests, and a game in a window would not start
+    // beside them.
+    TempFolder own;
+    for (const char* name : {"data", "sound", "map", "text"})
+        fs::create_directory_symlink(fs::path(gameFolder) / name, own.path() / name);
+    ProcessRun run = runIn("/", noDisplay + "'" + gameBinary + "' --data '" + own.native() + "'");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("porukane: no display to open the window on"), std::string::npos) << run.err;
     ProcessRun headless =
