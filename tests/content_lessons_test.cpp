@@ -9,6 +9,7 @@
 #include "support/screen_driver.h"
 
 #include "enemies/enemies.h"
+#include "enemies/enemy_shots.h"
 #include "events/scripts.h"
 #include "field/platforms.h"
 #include "frame/game_state.h"
@@ -319,7 +320,8 @@ TEST(TutorialLessons, TheArrowDoorLeadsToTheNextRoomWithUp) {
 
 TEST(TutorialLessons, TheSwitchIsUsedByTouchAndTheBoxOpensWithAKey) {
     standAtSign("Practice_02", 6, 11);
-    readSign("鍵を持って触れると");
+    readSign("床のレバーはスイッチです");
+    ASSERT_NE(signText().find("鍵を持って触れると"), std::string::npos);
     ASSERT_EQ(mapSwitches[0].present, 1);
     int platformsBefore = platformCount;
     walkTo(11 * 32); // into the switch at column 12
@@ -390,7 +392,7 @@ TEST(TutorialLessons, FromThePitFloorTheStepsLeadBackUpTheHill) {
 
 TEST(TutorialLessons, TheReturnPointTakesTheHeroHomeAndTheDoorLeadsToTheVillage) {
     standAtSign("Practice_02", 43, 5);
-    readSign("↑キーで調べると、いつでも地上に戻れます");
+    readSign("↑キーで調べて「はい」を選ぶと地上に戻れます");
     walkTo(iconX(45));
     ASSERT_EQ(fieldIcon.fieldIconKind, 4);
     returnToSurfaceFromHere();
@@ -560,6 +562,36 @@ TEST(MainDungeonLessons, UpHeldThenCChoosesTheBreakShotAtItsSign) {
     screen_driver::runQueued();
     EXPECT_EQ(player.shotKind, 3);
     EXPECT_EQ(game.scene, sceneField);
+}
+
+// The red bees of Main_06 aim at the hero; their shots are of the smallest
+// size, which the first shield ring stops.
+TEST(MainDungeonLessons, AStopsABeesShotOnceTheShieldIsOwned) {
+    standAtSign("Main_06", 52, 11);
+    readSign("シールド（Aキー）で弾を防ぎましょう");
+    removeAllEnemies();
+    area.spawnBlocked = 1;
+    player.shieldLevel = 1;
+    auto beeShotAtTheHero = [] {
+        EnemyShot& s = enemyShots[0];
+        s = EnemyShot{};
+        s.shotActive = 1;
+        s.shotX = player.x + 32 - 12 + 80;
+        s.shotY = player.y + 32 - 12;
+        s.shotDX = -2.2;
+        s.shotLife = 200;
+        s.shotPower = 15;
+        enemyShotCount = 1;
+    };
+    beeShotAtTheHero();
+    frame("a");
+    frames(40);
+    EXPECT_EQ(enemyShots[0].shotActive, 0) << "the shield stopped the shot";
+    EXPECT_EQ(player.life, player.maxLife);
+    frames(60); // the shield is down again
+    beeShotAtTheHero();
+    frames(40);
+    EXPECT_LT(player.life, player.maxLife) << "unshielded, the shot hurts";
 }
 
 } // namespace

@@ -136,6 +136,19 @@ TEST(GameCommandLine, FolderWithoutDataEndsWithAMessage) {
     EXPECT_NE(relative.err.find("no game data in " + where + "/nowhere "), std::string::npos) << relative.err;
 }
 
+// Started where no display can be opened, the game says so and ends with
+// status 1 (it never runs on unseen); the headless game needs none.
+TEST(GameCommandLine, NoDisplayEndsWithAMessageAndStatusOne) {
+    std::string noDisplay =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 ";
+    ProcessRun run = runIn("/", noDisplay + "'" + gameBinary + "'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("porukane: no display to open the window on"), std::string::npos) << run.err;
+    ProcessRun headless =
+        runIn("/", noDisplay + "'" + runnerBinary + "' --dir '" + gameFolder + "' --frames 30");
+    EXPECT_EQ(headless.status, 0) << headless.err;
+}
+
 TEST(GameCommandLine, ReplayThatCannotBeReadIsRefused) {
     TempFolder folder;
     writeWholeFile(folder.path() / "bad.keys", "10 z\n20 jump\n");
