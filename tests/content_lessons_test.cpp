@@ -1,14 +1,16 @@
-// The signs of the tutorial, the surface and the slime dungeon, taken at
-// their word: the hero of a new game stands at each sign, reads it with the
-// key it names, does what it says with the keys it names, and what it
-// promises happens there (the slime falls, the switch brings the platform,
-// the stand refills, the door leads on).
+// The signs of the tutorial, the surface and the slime dungeon, and those of
+// the main dungeon that teach a shot kind or the shield where it is first
+// needed, taken at their word: the hero of a new game stands at each sign,
+// reads it with the key it names, does what it says with the keys it names,
+// and what it promises happens there (the slime falls, the switch brings the
+// platform, the stand refills, the door leads on).
 #include "support/boss_fight.h"
 #include "support/field_harness.h"
 #include "support/modal_input.h"
 #include "support/screen_driver.h"
 
 #include "enemies/enemies.h"
+#include "enemies/enemy_shots.h"
 #include "events/scripts.h"
 #include "field/platforms.h"
 #include "frame/game_state.h"
@@ -561,6 +563,36 @@ TEST(MainDungeonLessons, UpHeldThenCChoosesTheBreakShotAtItsSign) {
     screen_driver::runQueued();
     EXPECT_EQ(player.shotKind, 3);
     EXPECT_EQ(game.scene, sceneField);
+}
+
+// The red bees of Main_06 aim at the hero; their shots are of the smallest
+// size, which the first shield ring stops.
+TEST(MainDungeonLessons, AStopsABeesShotOnceTheShieldIsOwned) {
+    standAtSign("Main_06", 52, 11);
+    readSign("シールド（Aキー）で弾を防ぎましょう");
+    removeAllEnemies();
+    area.spawnBlocked = 1;
+    player.shieldLevel = 1;
+    auto beeShotAtTheHero = [] {
+        EnemyShot& s = enemyShots[0];
+        s = EnemyShot{};
+        s.shotActive = 1;
+        s.shotX = player.x + 32 - 12 + 80;
+        s.shotY = player.y + 32 - 12;
+        s.shotDX = -2.2;
+        s.shotLife = 200;
+        s.shotPower = 15;
+        enemyShotCount = 1;
+    };
+    beeShotAtTheHero();
+    frame("a");
+    frames(40);
+    EXPECT_EQ(enemyShots[0].shotActive, 0) << "the shield stopped the shot";
+    EXPECT_EQ(player.life, player.maxLife);
+    frames(60); // the shield is down again
+    beeShotAtTheHero();
+    frames(40);
+    EXPECT_LT(player.life, player.maxLife) << "unshielded, the shot hurts";
 }
 
 } // namespace

@@ -41,6 +41,10 @@
 namespace {
 
 constexpr const char* windowTitle = "ぽるかね！ 体験版";
+// The desktop entry's StartupWMClass names the same class.
+constexpr const char* windowClass = "porukane";
+constexpr const char* heroSheet = "\\data\\pat_player.png";
+constexpr int heroFrameSize = 64;
 constexpr const char* fontFace = "ＭＳ ゴシック";
 constexpr int fontSize = 18;
 constexpr int logoHoldMs = 400;
@@ -49,6 +53,9 @@ constexpr int needleTrapRow = 9;
 
 void prepareKit() {
     kit::setWindowTitle(localized(windowTitle));
+    kit::setWindowClass(windowClass);
+    // The hero's first standing frame, as on the desktop icons.
+    kit::setWindowIcon(gamePath(heroSheet).text(), heroFrameSize);
     int windowMode = windowModeThisRun >= 0 ? windowModeThisRun : config.windowMode;
     kit::setWindowMode(windowMode == 1);
     kit::setNoAccelerator(config.noAccelerator == 1);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <time.h>
 
@@ -33,6 +34,7 @@ constexpr int64_t waitSliceMs = 5;
 
 struct StartSettings {
     std::string sjisTitle;
+    std::string windowClass;
     std::string sjisControllerMappings;
     bool windowed = true;
     bool software = false;
@@ -84,6 +86,23 @@ uint32_t timeBasedSeed() {
     return static_cast<uint32_t>(now ^ (now >> 32));
 }
 
+// SDL falls back on drivers that draw nowhere when it finds no display; a
+// game nobody can see would run on unnoticed. A driver the player chose
+// by SDL_VIDEODRIVER is left as chosen.
+bool drawsNowhere() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+void nameTheWindowClass(const std::string& name) {
+    if (name.empty()) return;
+    // SDL reads these from the environment when it makes the window.
+    setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 0);
+}
+
 void useDummyDrivers() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -126,6 +145,9 @@ void setWindowTitle(const char* sjisTitle) {
 void setWindowMode(bool windowed) {
     systemState().settings.windowed = windowed;
 }
+void setWindowClass(const char* name) {
+    systemState().settings.windowClass = name ? name : "";
+}
 void setControllerMappingFile(const char* sjisPath) {
     systemState().settings.sjisControllerMappings = sjisPath ? sjisPath : "";
 }
@@ -150,8 +172,17 @@ int start() {
     else
         detail::choosePresentation(state.settings.software);
 
+    nameTheWindowClass(state.settings.windowClass);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "porukane: cannot start SDL: %s\n", SDL_GetError());
+        return -1;
+    }
+    if (!headless && drawsNowhere()) {
+        std::fprintf(stderr,
+                     "porukane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                     "names one): start the game in a desktop session; porukane-headless runs it "
+                     "without a display\n");
+        SDL_Quit();
         return -1;
     }
     startOptionalSubsystems();

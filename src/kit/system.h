@@ -16,6 +16,12 @@ namespace kit {
 void setWindowTitle(const char* sjisTitle);
 void setWindowMode(bool windowed);    // false = full screen
 void setNoAccelerator(bool software); // true = software presentation only
+// The window's class (X11 WM_CLASS, Wayland app id): the name a desktop
+// entry's StartupWMClass matches.
+void setWindowClass(const char* name);
+// The window's icon: the first frameSize x frameSize frame of a picture
+// sheet, its colour key transparent (sjisPath empty: none).
+void setWindowIcon(const char* sjisPath, int frameSize);
 
 // A file of SDL game controller mappings (gamecontrollerdb.txt), read at
 // start() after SDL's own and those of SDL_GAMECONTROLLERCONFIG; a missing
@@ -23,7 +29,9 @@ void setNoAccelerator(bool software); // true = software presentation only
 void setControllerMappingFile(const char* sjisPath);
 
 // Starts SDL, the window (or the headless stand-ins), audio and the font
-// engine. Returns 0 on success, -1 on failure (a line on stderr says why).
+// engine. Returns 0 on success, -1 on failure (a line on stderr says why),
+// also when there is no display to show the window on (unless the player
+// chose a video driver by SDL_VIDEODRIVER).
 int start();
 void shutdown();
 

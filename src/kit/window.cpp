@@ -6,6 +6,7 @@
 // the picture to the headless side instead.
 #include "kit/internal.h"
 #include "kit/screen.h"
+#include "kit/system.h"
 
 #include <SDL_image.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kit {
 namespace {
@@ -49,6 +51,14 @@ struct Video {
 };
 
 Video video;
+
+// The picture the window shows as its icon, kept across restarts of the kit.
+struct WindowIcon {
+    std::string sjisPath;
+    int frameSize = 0;
+};
+WindowIcon windowIcon;
+constexpr uint32_t iconKeyColour = 0x00FF00; // the sheets' transparent green
 
 // What the accelerated renderer turned out to be.
 enum class Acceleration : char { gpu = 'g', cpuRasteriser = 's', none = 'n' };
@@ -312,6 +322,47 @@ void toggleFullScreen() {
     present();
 }
 
+// The first frame of the icon's sheet, with the colour key see-through.
+void applyWindowIcon() {
+    if (windowIcon.sjisPath.empty() || windowIcon.frameSize <= 0) return;
+    std::string path = nativePath(windowIcon.sjisPath.c_str());
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) return;
+    SDL_Surface* sheet = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    int size = windowIcon.frameSize;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (sheet != nullptr && icon != nullptr && sheet->w >= size && sheet->h >= size) {
+        for (int y = 0; y < size; ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(sheet->pixels) +
+                                                                 y * sheet->pitch);
+            auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+            for (int x = 0; x < size; ++x) {
+                uint32_t rgb = from[x] & 0xFFFFFF;
+                to[x] = rgb == iconKeyColour ? 0 : (0xFF000000u | rgb);
+            }
+        }
+        SDL_SetWindowIcon(video.window, icon);
+    }
+    if (icon != nullptr) SDL_FreeSurface(icon);
+    if (sheet != nullptr) SDL_FreeSurface(sheet);
+}
+
+// Full screen from the start: the window is made over the whole display, as
+// Alt+Enter lays it, so that a bare X server (no window manager to honour
+// the request) shows all of it; Alt+Enter gives it the usual window.
+SDL_Rect fullScreenPlace() {
+    SDL_Rect display{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
+    if (SDL_GetDisplayBounds(0, &display) != 0)
+        display = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
+    else {
+        video.windowed = {display.x + (display.w - screenWidth) / 2,
+                          display.y + (display.h - screenHeight) / 2, screenWidth, screenHeight};
+        video.windowedKnown = true;
+    }
+    return display;
+}
+
 void destroyWindow() {
     forgetSurface();
     if (video.texture) SDL_DestroyTexture(video.texture);
@@ -333,13 +384,17 @@ bool openWindow(const char* utf8Title, bool windowed) {
         video.ownsVideoSubsystem = true;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    video.window = SDL_CreateWindow(utf8Title ? utf8Title : "", SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
+    if (!windowed) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        place = fullScreenPlace();
+    }
+    video.window = SDL_CreateWindow(utf8Title ? utf8Title : "", place.x, place.y, place.w, place.h, flags);
     if (!video.window) {
         std::fprintf(stderr, "porukane: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
+    applyWindowIcon();
     SDL_SetWindowMinimumSize(video.window, screenWidth / 4, screenHeight / 4);
     if (video.presenter == Presenter::surface) {
         if (windowSurfaceImage() != nullptr) {
@@ -360,6 +415,11 @@ bool openWindow(const char* utf8Title, bool windowed) {
 }
 
 } // namespace
+
+void setWindowIcon(const char* sjisPath, int frameSize) {
+    windowIcon.sjisPath = sjisPath ? sjisPath : "";
+    windowIcon.frameSize = frameSize;
+}
 
 void flip() {
     pixman_image_t* back = detail::backBuffer();
