@@ -340,8 +340,14 @@ bool openWindow(const char* utf8Title, bool windowed) {
         }
         video.ownsVideoSubsystem = true;
     }
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas keeps the picture's own size; the page scales it.
+    (void)windowed;
+    Uint32 flags = 0;
+#else
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#endif
     video.window = SDL_CreateWindow(utf8Title ? utf8Title : "", SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
     if (!video.window) {
