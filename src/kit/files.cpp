@@ -7,10 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#endif
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -188,20 +184,6 @@ void fileClose(int handle) {
     files.erase(found);
 }
 
-namespace {
-
-// In a page the save folder is a copy in memory of the browser's database:
-// each finished write is handed to the page, which stores the folder.
-void persistWrittenFiles() {
-#if defined(__EMSCRIPTEN__)
-    EM_ASM({
-        if (Module.porukaneFilesWritten) Module.porukaneFilesWritten();
-    });
-#endif
-}
-
-} // namespace
-
 bool writeFileAtomic(const char* sjisPath, const void* data, size_t size) {
     if (sjisPath == nullptr || (data == nullptr && size > 0)) return false;
     std::string target = nativePath(sjisPath);
@@ -221,7 +203,7 @@ bool writeFileAtomic(const char* sjisPath, const void* data, size_t size) {
         return false;
     }
     if (stepRuns(WriteStep::syncFolder)) syncDirectoryOf(target);
-    persistWrittenFiles();
+    detail::pageFileWritten();
     return true;
 }
 

@@ -94,6 +94,15 @@ std::string sjisToUtf8(std::string_view sjis);
 // UTF-8 to Shift-JIS; a character CP932 cannot hold becomes '?'.
 std::string utf8ToSjis(std::string_view utf8);
 
+// ---- the page around the web build (web_page.cpp; nothing elsewhere) --------
+// A frame wait ends: the page may hold the game here (its tests read the
+// picture of an exact frame) and measures the cost of each frame.
+void pageFrameWaitEnds();
+// A frame wait begins: the game's work for the frame is done.
+void pageFrameWaitBegins();
+// A file was written whole: the page stores the save folder.
+void pageFileWritten();
+
 // ---- the other services' start and stop -------------------------------------
 void inputStart();
 void inputShutdown();
