@@ -459,6 +459,7 @@ std::string fromShiftJis(const std::string& sjis, bool& ok) {
 TEST(Scripts, AreShiftJisWithCrLfAndMatchTheirSources) {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(PORUKANE_SOURCE_DIR) / "content" / "text")) {
+        if (!entry.is_regular_file()) continue; // en/: the translations
         std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         fs::path shipped = kGame / "text" / name;

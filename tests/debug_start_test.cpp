@@ -119,6 +119,13 @@ TEST_F(DebugStartTest, AMissingMapSaysSoAndGoesToTheTitle) {
     expectTitleNaming({"Nothing_01"});
 }
 
+// The file is there, but the name leads out of map/ and back in: refused.
+TEST_F(DebugStartTest, AMapNameWithAFolderIsRefused) {
+    writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=../map/Fix_01\r\n"
+                   "[PlayerData]\r\nライフポイント=10\r\n");
+    expectTitleNaming({"../map/Fix_01", "refused"});
+}
+
 // The map is there but names a picture the game folder lacks: the same
 // way back to the title, with the picture named.
 TEST_F(DebugStartTest, AMapWhosePictureIsMissingSaysSoAndGoesToTheTitle) {

@@ -16,7 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -258,6 +260,81 @@ TEST_F(SavedCopy, WritableCopyKeepsItsOwnSaveFolder) {
     ASSERT_EQ(saveSettingsHeadless(), 0);
     EXPECT_TRUE(fs::is_regular_file(base / "save" / "config.ini"));
     EXPECT_FALSE(fs::exists(home));
+}
+
+// ---- sound from the first start ---------------------------------------------------
+
+// The built game ships the settings a new player starts with: the built-in
+// buttons, a window, the sound at 80.
+TEST(FirstStart, BuiltGameShipsTheStartingSettings) {
+    harness::start();
+    TextBuffer previousBase = game.baseFolder, previousRoot = game.saveRoot;
+    game.baseFolder.assign(gameFolder.c_str());
+    game.saveRoot.assign("");
+    ASSERT_EQ(fileExists(gamePath("\\save\\config.ini")), 1);
+    readConfig();
+    GameConfig shipped = config;
+    game.baseFolder = previousBase;
+    game.saveRoot = previousRoot;
+    readConfig();
+    EXPECT_EQ(shipped.windowMode, 1);
+    EXPECT_EQ(shipped.bgmVolume, 80);
+    EXPECT_EQ(shipped.noAccelerator, 0);
+    const int builtInButtons[buttonActionCount] = {0, 1, 0, 1, 2, 3, 4, 5, 6};
+    for (int action = 0; action < buttonActionCount; ++action)
+        EXPECT_EQ(shipped.buttonFor[action], builtInButtons[action]) << action;
+}
+
+// An installed copy started by a new player, in the real game with SDL's
+// disk audio driver: the loudest sample of what the title played.
+class FirstStartSound : public ::testing::Test {
+protected:
+    TempFolder temp;
+    fs::path base = temp.path() / "share" / "porukane";
+    fs::path home = temp.path() / "home-data";
+
+    void SetUp() override {
+        fs::create_directories(base / "save");
+        for (const char* name : {"data", "sound", "map", "text"})
+            fs::create_directory_symlink(fs::path(gameFolder) / name, base / name);
+        fs::copy_file(fs::path(PORUKANE_BINARY_DIR) / "default-save" / "config.ini",
+                      base / "save" / "config.ini");
+        writeWholeFile(base / "installed-copy.txt", "installed\n");
+        // Escape on the title ends the game, a second after its music began.
+        writeWholeFile(temp.path() / "quit.keys", "160 esc\n");
+    }
+
+    int loudestTitleSample() {
+        std::string capture = temp.native("capture.raw");
+        ProcessRun run = runIn(temp.native(), "XDG_DATA_HOME='" + home.string() +
+                                                  "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk "
+                                                  "SDL_DISKAUDIOFILE='" +
+                                                  capture + "' '" + gameBinary + "' --data '" +
+                                                  base.string() + "' --replay quit.keys");
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string raw = readWholeFile(capture);
+        EXPECT_GT(raw.size(), 0u) << "the disk driver wrote nothing: " << run.err;
+        int loudest = 0;
+        for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+            int16_t sample;
+            std::memcpy(&sample, raw.data() + i, sizeof sample);
+            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+        }
+        return loudest;
+    }
+};
+
+TEST_F(FirstStartSound, NewPlayerHearsTheTitleMusicAtEighty) {
+    constexpr int audibleLevel = 1000; // of 32767
+    EXPECT_GT(loudestTitleSample(), audibleLevel);
+    std::string settings = readWholeFile(home / "porukane" / "save" / "config.ini");
+    EXPECT_NE(settings.find("=80\r\n"), std::string::npos) << "the new save folder got the starting settings";
+}
+
+TEST_F(FirstStartSound, SaveFolderWithoutSettingsStaysSilent) {
+    fs::create_directories(home / "porukane" / "save");
+    EXPECT_EQ(loudestTitleSample(), 0);
+    EXPECT_FALSE(fs::exists(home / "porukane" / "save" / "config.ini"));
 }
 
 // ---- the keyboard map --------------------------------------------------------------

@@ -99,6 +99,22 @@ TEST_F(ScreenTest, StartMenuCancelReturnsToTheMainMenu) {
     EXPECT_EQ(titleScreen.startChoice, 0);
 }
 
+// One button set to both decide and cancel does both: the start menu closes
+// as キャンセル, whatever row its cursor stood on.
+TEST_F(ScreenTest, StartMenuButtonForDecideAndCancelClosesAsCancel) {
+    config.buttonFor[actionCancel] = config.buttonFor[actionDecide];
+    enterTitle();
+    chooseMainEntry(1);
+    ASSERT_EQ(currentSlot, 2);
+    idle(windowFrames);
+    press(decide());
+    idle(windowFrames);
+    runQueued();
+    EXPECT_EQ(game.scene, sceneTitle);
+    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(titleScreen.startChoice, 0);
+}
+
 struct StartCase {
     const char* what;
     bool saved;  // slot 2 holds a game
@@ -233,6 +249,23 @@ TEST_F(ConfigTest, VolumeStepsBothWays) {
     }
     EXPECT_EQ(seen, (std::vector<int>{98, 99, 100, 99, 98, 97, 96, 95, 90}));
     EXPECT_EQ(currentSlot, 4) << "cancel does not close the pop-up";
+}
+
+// On the volume row one button that both decides and cancels raises the
+// volume, then lowers it from there, in the same frame.
+TEST_F(ConfigTest, VolumeRowButtonForDecideAndCancelRaisesThenLowers) {
+    config.buttonFor[actionCancel] = config.buttonFor[actionDecide];
+    openConfig();
+    moveDown(1);
+    struct Case {
+        int from, to;
+    };
+    for (Case c : {Case{93, 97}, Case{50, 50}, Case{100, 99}, Case{0, 0}, Case{4, 4}}) {
+        config.bgmVolume = c.from;
+        press(decide());
+        runQueued();
+        EXPECT_EQ(config.bgmVolume, c.to) << "from " << c.from;
+    }
 }
 
 TEST_F(ConfigTest, HoldingAButtonOnTheJumpRowAssignsIt) {

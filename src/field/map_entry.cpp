@@ -46,6 +46,8 @@ constexpr int surfaceOpeningTiles[] = {67, 16, 18, 64};
 MapFileData scratch;
 // The map actually loaded; mapName goes back to it when an entry fails.
 TextBuffer loadedMapName;
+// Maps entered so far, so the field sees a new entry.
+int entries = 0;
 
 TextBuffer mapPath(const TextBuffer& name) {
     return gamePath("\\map\\", name) + ".map";
@@ -316,7 +318,23 @@ void forgetEnteredMap() {
     loadedMapName.assign("");
 }
 
+namespace {
+
+// False (and a word on stderr) for a name that would lead out of \map\.
+bool mapNameAccepted(const TextBuffer& name) {
+    if (mapNameStaysInMapFolder(name)) return true;
+    std::fprintf(stderr, "porukane: the map name %s is refused: a map is a file of map/ itself\n",
+                 kit::utf8FromSjis(name.text()).c_str());
+    return false;
+}
+
+} // namespace
+
 bool enterMap() {
+    if (!mapNameAccepted(area.mapName)) {
+        area.mapName.assign(loadedMapName);
+        return false;
+    }
     TextBuffer path = mapPath(area.mapName);
     if (!readMapFile(path.text(), scratch)) {
         // Whoever asked for the map decides what follows; the player's log
@@ -331,6 +349,7 @@ bool enterMap() {
         return false;
     }
     loadedMapName.assign(area.mapName);
+    ++entries;
     emptyPerMapState();
     takeMapContents(scratch);
     showMapPictures(scratch, incoming);
@@ -349,7 +368,7 @@ bool enterMap() {
 
 void stepMapVertically(int reload) {
     TextBuffer name = reload == 0 ? neighbourMapName() : TextBuffer(area.mapName);
-    if (!fileExists(mapPath(name))) {
+    if (!mapNameAccepted(name) || !fileExists(mapPath(name))) {
         area.mapName.assign(loadedMapName);
         return;
     }
@@ -357,10 +376,18 @@ void stepMapVertically(int reload) {
     area.mapName.assign(name);
     if (!enterMap()) return;
     placeHeroAtEdge(leftThroughTop);
+    emptyShotsAndEffects();
+}
+
+void emptyShotsAndEffects() {
     emptyPlayerShots();
     emptyEnemyShotsAndEffects();
     player.fireCooldown = 0;
     player.firePending = 0;
+}
+
+int mapEntryCount() {
+    return entries;
 }
 
 void decodeMapPicturesAhead() {

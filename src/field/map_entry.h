@@ -15,6 +15,12 @@ bool enterMap();
 // removed. Nothing happens when the file is missing.
 void stepMapVertically(int reload);
 
+// Removes every shot and effect (the hero's shots may start again at once).
+void emptyShotsAndEffects();
+
+// How many times a map has been entered: a new number means a new entry.
+int mapEntryCount();
+
 // Puts the hero at the edge of the map just entered: rising in at the bottom
 // when he left the last map through the top, else falling in at the top.
 void placeHeroAtEdge(bool leftThroughTop);

@@ -4,9 +4,27 @@
 #include "frame/files.h"
 #include "kit/system.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* dataFolders[] = {"data", "sound", "map", "text"};
+constexpr const char* settingsFile = "\\save\\config.ini";
+// Where a copy keeps the settings a new player starts with: beside its saves
+// (a built game), or beside its data (an installed copy, which has no save
+// folder of its own).
+constexpr const char* startingSettingsFiles[] = {settingsFile, "\\default-config.ini"};
+constexpr size_t settingsReadChunk = 4096;
+
+bool readWholeFile(const TextBuffer& path, std::vector<char>& bytes) {
+    int handle = kit::fileOpen(path.text());
+    if (handle <= 0) return false;
+    char chunk[settingsReadChunk];
+    for (size_t got; (got = kit::fileRead(handle, chunk, sizeof chunk)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    kit::fileClose(handle);
+    return true;
+}
 
 TextBuffer sjis(const std::string& text) {
     return TextBuffer(text.c_str());
@@ -66,6 +84,19 @@ TextBuffer saveRootFor(const TextBuffer& base, bool baseWritable, bool installed
 TextBuffer chooseSaveRoot(const TextBuffer& base) {
     bool installed = fileExists(base + installedCopyMarker) == 1;
     return saveRootFor(base, saveFolderWritable(base), installed, sjis(kit::userDataFolder()));
+}
+
+void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot) {
+    if (saveRoot.empty() || compare(saveRoot, base) == 0) return;
+    TextBuffer saves = saveRoot + "\\save";
+    if (kit::isFolder(saves.text())) return;
+    std::vector<char> settings;
+    bool found = false;
+    for (const char* file : startingSettingsFiles)
+        if (!found && fileExists(base + file)) found = readWholeFile(base + file, settings);
+    if (!found || !kit::makeDirectory(saves.text())) return;
+    TextBuffer copy = saveRoot + settingsFile;
+    kit::writeFileAtomic(copy.text(), settings.data(), settings.size());
 }
 
 std::string shownPath(const TextBuffer& path) {

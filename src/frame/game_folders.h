@@ -38,5 +38,12 @@ TextBuffer saveRootFor(const TextBuffer& base, bool baseWritable, bool installed
 // That rule applied to the base folder as it is on disk.
 TextBuffer chooseSaveRoot(const TextBuffer& base);
 
+// A save folder the game makes for the player in another place than the
+// base folder (the player's data folder) starts with the settings the base
+// folder carries (\save\config.ini, else \default-config.ini), so a new
+// player hears the game. Nothing happens when that save folder exists
+// already, or when the base folder carries no settings.
+void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot);
+
 // A path of the game's (Shift-JIS, backslashes) as the player reads it.
 std::string shownPath(const TextBuffer& path);

@@ -4,12 +4,14 @@
 #include "field/field.h"
 #include "field/map_entry.h"
 #include "field/reset_world.h"
+#include "field/retry.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/game_folders.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/loop.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
@@ -43,7 +45,7 @@ constexpr const char* needleTrapImage = "\\data\\enemy_ニードルトラップ.
 constexpr int needleTrapRow = 9;
 
 void prepareKit() {
-    kit::setWindowTitle(windowTitle);
+    kit::setWindowTitle(localized(windowTitle));
     int windowMode = windowModeThisRun >= 0 ? windowModeThisRun : config.windowMode;
     kit::setWindowMode(windowMode == 1);
     kit::setNoAccelerator(config.noAccelerator == 1);
@@ -113,15 +115,18 @@ void connectSceneLinks() {
     sceneLinks.showTitle = setUpTitle;
     sceneLinks.enterMap = enterMap;
     sceneLinks.stepMapVertically = stepMapVertically;
+    sceneLinks.retryFromEntrance = retryFromEntrance;
 }
 
 int startGame(const char* baseFolder) {
     connectSceneLinks();
     game.baseFolder.assign(baseFolder != nullptr ? baseFolder : kit::currentDirectory().c_str());
     game.saveRoot = chooseSaveRoot(game.baseFolder);
+    seedNewSaveFolder(game.baseFolder, game.saveRoot);
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
     kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();
+    readLanguageSetting();
     prepareKit();
     if (kit::start() != 0) return -1;
     // Without a Japanese font nothing can be shown; the kit has said which

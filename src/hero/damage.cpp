@@ -2,6 +2,7 @@
 #include "hero/damage.h"
 
 #include "frame/assets.h"
+#include "frame/options.h"
 #include "frame/sound.h"
 #include "hero/player_state.h"
 
@@ -13,10 +14,16 @@ constexpr double knockBackSpeed = 2.5;
 
 } // namespace
 
+int assistedLoss(int loss) {
+    if (options.damage == damageNone) return 0;
+    if (options.damage == damageHalf) return (loss + 1) / 2;
+    return loss;
+}
+
 void hurtPlayer(int attack) {
     if (player.invulnerableTimer >= 1) return;
     int loss = attack - player.defenceLevel;
-    player.life -= loss < 1 ? 1 : loss;
+    player.life -= assistedLoss(loss < 1 ? 1 : loss);
     player.lifeFlashTimer = lifeFlashFrames;
     player.invulnerableTimer = hitInvulnerableFrames;
     playEffect(assets.seHit1);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -109,6 +110,43 @@ void removeLeftTemporaries(const std::string& target) {
 
 } // namespace
 
+namespace detail {
+
+int openRegularFile(const std::string& nativePath) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
+    // writer that may never come.
+    int fd = open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = ENODEV;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+SDL_RWops* openRegularStream(const std::string& nativePath) {
+    int fd = openRegularFile(nativePath);
+    if (fd < 0) {
+        SDL_SetError("%s", errno == ENODEV ? "not a regular file" : std::strerror(errno));
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        SDL_SetError("%s", std::strerror(errno));
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (stream == nullptr) std::fclose(file);
+    return stream;
+}
+
+} // namespace detail
+
 std::vector<std::string> filesInFolder(const char* sjisPath) {
     std::vector<std::string> names;
     if (!sjisPath) return names;
@@ -126,21 +164,22 @@ std::vector<std::string> filesInFolder(const char* sjisPath) {
 }
 
 int fileIsRegular(const char* sjisPath) {
-    int fd = open(nativePath(sjisPath).c_str(), O_RDONLY);
+    if (sjisPath == nullptr) return 0;
+    int fd = detail::openRegularFile(nativePath(sjisPath));
     if (fd < 0) return 0;
-    struct stat info {};
-    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     close(fd);
-    return regular ? 1 : 0;
+    return 1;
 }
 
 int fileOpen(const char* sjisPath) {
     if (sjisPath == nullptr) return 0;
-    std::string path = nativePath(sjisPath);
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return 0;
+    int fd = detail::openRegularFile(nativePath(sjisPath));
+    if (fd < 0) return 0;
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return 0;
+    }
     OpenFiles& files = openFiles();
     int handle = ++files.lastHandle;
     files.byHandle[handle] = file;

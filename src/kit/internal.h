@@ -103,6 +103,17 @@ void pageFrameWaitBegins();
 // A file was written whole: the page stores the save folder.
 void pageFileWritten();
 
+// ---- reading files (files.cpp) ------------------------------------------------
+// Opens a regular file for reading without ever waiting on it: a FIFO, a
+// device or a folder in a file's place gives -1 at once, as a missing file
+// does (errno says why; ENODEV for a file that is not a regular one). The
+// descriptor blocks again once open and is closed on exec. Safe on any
+// thread.
+int openRegularFile(const std::string& nativePath);
+// The same file as an SDL stream that closes it with itself; nullptr (and
+// the reason in SDL_GetError) when it is no readable regular file.
+SDL_RWops* openRegularStream(const std::string& nativePath);
+
 // ---- the other services' start and stop -------------------------------------
 void inputStart();
 void inputShutdown();

@@ -111,7 +111,8 @@ void useDummyDrivers() {
 void addControllerMappings(const std::string& sjisPath) {
     if (sjisPath.empty() || !fileIsRegular(sjisPath.c_str())) return;
     std::string path = nativePath(sjisPath.c_str());
-    if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
+    SDL_RWops* stream = detail::openRegularStream(path);
+    if (stream == nullptr || SDL_GameControllerAddMappingsFromRW(stream, 1) < 0)
         std::fprintf(stderr, "porukane: cannot use the controller mappings in %s (%s)\n", path.c_str(),
                      SDL_GetError());
 }

@@ -76,13 +76,15 @@ bool folderWritable(const char* sjisPath);
 // True when the Shift-JIS text names the same native path after a round
 // trip, i.e. the folder name has no character Shift-JIS cannot hold.
 bool pathSurvivesShiftJis(const std::string& utf8Path);
-// 1 for an existing regular file that can be opened for reading, else 0.
+// 1 for an existing regular file that can be opened for reading, else 0;
+// a FIFO or a device never makes it wait.
 int fileIsRegular(const char* sjisPath);
 // The names (Shift-JIS, no folder) of the regular files in the folder
 // sjisPath, sorted; empty when it cannot be read.
 std::vector<std::string> filesInFolder(const char* sjisPath);
 
-// Read handles: > 0 on success, 0 on failure. Operations on 0 or a closed
+// Read handles: > 0 on success, 0 on failure. Only regular files open (a
+// FIFO, a device or a folder fails at once). Operations on 0 or a closed
 // handle do nothing and report failure / end of file.
 int fileOpen(const char* sjisPath);
 // Reads up to size bytes; returns the number read (0 at end or on error).

@@ -2,9 +2,12 @@
 
 #include "enemies/enemies.h"
 #include "frame/assets.h"
+#include "frame/options.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
+#include "kit/text.h"
 #include "player/player.h"
+#include "ui/message_window.h"
 
 #include <string>
 
@@ -155,6 +158,26 @@ void drawEnemyGauge() {
     --enemyGauge.gaugeTimer;
 }
 
+// Under the keys and coins, right-aligned: which assists are on.
+constexpr int assistMarkerRight = 632, assistMarkerY = 40;
+
+std::string assistMarkerText() {
+    std::string text;
+    auto add = [&text](const char* part) { text += (text.empty() ? "アシスト " : "・") + std::string(part); };
+    if (options.damage == damageHalf) add("ダメージ半分");
+    if (options.damage == damageNone) add("ダメージなし");
+    if (options.speed == speedEighty) add("速度80%");
+    if (options.speed == speedSixty) add("速度60%");
+    if (options.retryFromEntrance == 1) add("入口から再開");
+    return text;
+}
+
+void drawAssistMarker() {
+    if (!anyAssistOn()) return;
+    std::string text = assistMarkerText();
+    drawShadowText(assistMarkerRight - kit::textWidth(text.c_str()), assistMarkerY, text.c_str(), colourCyan);
+}
+
 } // namespace
 
 void drawStatus() {
@@ -175,6 +198,7 @@ void drawStatus() {
     kit::drawImage(coinSlotX, slotY, assets.itemSlotFrames[1], true);
     drawStatusNumber(statusKeys);
     drawStatusNumber(statusCoins);
+    drawAssistMarker();
 }
 
 void drawLevelPips(int x, int y, int level) {

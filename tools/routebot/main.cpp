@@ -32,7 +32,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,7 +72,14 @@ const char* const usage =
     "With --to the hero walks the map's plan to a place (his centre's column and\n"
     "the row his feet stand on; several places with ';') or out through an edge,\n"
     "then, when a map is the goal, holds up there.\n"
-    "With --plan it plays an itinerary, step after step, and prints the whole keys file.\n";
+    "With --plan it plays an itinerary, step after step, and prints the whole keys file.\n"
+    "       routebot --dir GAMEFOLDER --plan ROUTE.plan --playtest SEEDS [--reaction FRAMES]\n"
+    "                [--jitter FRAMES] [--jobs N] [--maps PREFIX] [--rows FILE] [options]\n"
+    "plays the itinerary from every map entry with input arriving REACTION + 0..JITTER\n"
+    "frames late (6 + 0..4), once a seed, and prints a table a map; ROUTE.keys beside\n"
+    "the plan, when there is one, is the route replayed to each entry.\n"
+    "       routebot --table ROWS [--table ROWS...]\n"
+    "prints the table of rows written by --rows.\n";
 
 // Plan walking: each try is a wait, then one planned move, then standing
 // still until the hero has settled.
@@ -137,6 +147,7 @@ struct Bot {
     std::vector<std::pair<int, std::string>> marks; // frame a step began, the step
     int atBox = 0;                                  // frames the hero has stood at a closed box he can open
     std::string fightMap; // the map a fight or a clearing began on: the hero must stay on it
+    bool inMenu = false;  // this frame's keys answer a menu or a shop
 };
 
 Bot bot;
@@ -420,7 +431,10 @@ void printChosen() {
     std::fflush(stdout);
 }
 
+bool playtestStops(const char* how);
+
 [[noreturn]] void finish(const char* how) {
+    playtestStops(how);
     std::fprintf(stderr, "routebot: %s at frame %d (map %s, life %d, enemies' life %d)\n", how, bot.waits,
                  kit::nativePath(area.mapName.text()).c_str(), player.life, enemyLife());
     printChosen();
@@ -1002,7 +1016,10 @@ int fightFrame(int frame) {
         tour.drunk = 0;
     }
     if (!tour.drink.empty()) {
-        if (tour.drunk < tour.drink.size()) return tour.drink[tour.drunk++];
+        if (tour.drunk < tour.drink.size()) {
+            bot.inMenu = true;
+            return tour.drink[tour.drunk++];
+        }
         tour.drink.clear();
         if (player.ownedItem[ownedLifePotion] == 1) finish("the life potion was not drunk");
         // The search goes on in steps from here.
@@ -1090,6 +1107,7 @@ const char* shotKindName(int kind) {
 int chooseShotFrame(const routebot::Act& act, int frame) {
     static const int directions[] = {0, padLeft, padRight, padUp, padDown};
     int t = frame - bot.actStart;
+    bot.inMenu = true; // choosing a shot is no race either
     if (t == 1) return directions[act.shotKind] | padC;
     if (t <= chooseShotFrames) return 0;
     if (player.shotKind != act.shotKind) {
@@ -1145,6 +1163,7 @@ int buyFrame(const routebot::Act& act, int frame) {
         tour.shopOpened = frame;
     }
     size_t s = static_cast<size_t>(frame - tour.shopOpened);
+    bot.inMenu = true;
     if (s < tour.shopKeys.size()) return tour.shopKeys[s];
     if (game.scene == sceneShop) {
         if (frame - tour.shopOpened > static_cast<int>(tour.shopKeys.size()) + shopLeaveLimit)
@@ -1261,8 +1280,354 @@ bool shieldsHimself() {
     return kind == Act::walk || kind == Act::seek || kind == Act::fight || kind == Act::clear;
 }
 
+// ---- the playtest: the itinerary played with a person's hands ----------------
+//
+// From every map entry of a route, copies of the game play the itinerary's
+// steps on that map with input that reaches the game late, as a person's
+// hands do: every press and release the bot chooses arrives `reaction`
+// frames plus a random 0..`jitter` later. The bot's look-ahead copies know
+// nothing of it: they try their moves with input that arrives at once, so
+// the bot plans as it always does and is surprised as a person is. No try
+// is played again; the copy's result is how the map went.
+
+constexpr uint64_t escapeBit = uint64_t{1} << 40;
+constexpr int handChannels = 41;
+
+struct Hands {
+    bool on = false;
+    int reaction = 6;
+    int jitter = 4;
+    std::mt19937 random;
+    uint64_t chosen = 0; // the buttons the bot holds, as it chose them
+    uint64_t held = 0;   // the buttons the game is given
+    struct Change {
+        int frame;
+        uint64_t bit;
+        bool down;
+    };
+    std::vector<Change> coming;
+    int lastArrival[handChannels] = {};
+};
+
+Hands hands;
+
+// The buttons the game gets this frame when the bot holds `bits`: each
+// change starts on its way now and arrives later; a button's changes keep
+// their order and a press lasts at least a frame.
+uint64_t handsFrame(int frame, uint64_t bits) {
+    if (bot.inMenu) {
+        // Keys typed into a menu (the potion drunk, a shop, the shot kind
+        // chosen) are no race: they arrive as chosen, whatever was on its way.
+        hands.coming.clear();
+        hands.chosen = hands.held = bits;
+        return bits;
+    }
+    for (int channel = 0; channel < handChannels; ++channel) {
+        uint64_t bit = uint64_t{1} << channel;
+        if ((bits & bit) == (hands.chosen & bit)) continue;
+        std::uniform_int_distribution<int> late(0, hands.jitter);
+        int arrival = std::max(frame + hands.reaction + late(hands.random), hands.lastArrival[channel] + 1);
+        hands.lastArrival[channel] = arrival;
+        hands.coming.push_back({arrival, bit, (bits & bit) != 0});
+    }
+    hands.chosen = bits;
+    auto arrived = [frame](const Hands::Change& c) { return c.frame <= frame; };
+    for (const Hands::Change& c : hands.coming)
+        if (arrived(c)) hands.held = c.down ? hands.held | c.bit : hands.held & ~c.bit;
+    hands.coming.erase(std::remove_if(hands.coming.begin(), hands.coming.end(), arrived), hands.coming.end());
+    return hands.held;
+}
+
+// How one entry went.
+struct EntryResult {
+    enum Outcome : int { through, death, stuck };
+    char map[32] = {};
+    char reason[80] = {};
+    int frame = 0; // the frame the map was entered
+    int seed = 0;
+    int outcome = through;
+    int lifeAtEntry = 0, maxLife = 0;
+    int lifeLost = 0; // all the damage taken
+    int lowestLife = 0;
+    int hits = 0;
+    int frames = 0;
+};
+
+struct Playtest {
+    bool on = false;
+    int seeds = 3;
+    int jobs = 6;
+    int entryLimit = 36000; // frames an entry may last
+    std::string maps;       // only maps whose names start so
+    std::string rowsFile;
+    std::string planName;
+    // A route recorded beside the plan: it is replayed, and each entry plays
+    // on from the step the route was at when it entered the map.
+    bool fromRecording = false;
+    int recordingEnd = 0;
+    std::vector<std::pair<int, size_t>> stepFrames; // the frame a recorded step began, its act
+    // The original: the copies playing entries, and what the finished ones found.
+    struct Running {
+        int pid;
+        int fd;
+    };
+    std::vector<Running> running;
+    std::vector<EntryResult> results;
+    std::string lastMap;
+    // A copy playing an entry.
+    bool inEntry = false;
+    int resultPipe = -1;
+    int lastLife = 0;
+    EntryResult entry;
+} playtest;
+
+bool inLookAhead() {
+    return bot.reportPipe >= 0 || walker.reportPipe >= 0;
+}
+
+void copyText(char* to, size_t size, const std::string& text) {
+    std::snprintf(to, size, "%s", text.c_str());
+}
+
+[[noreturn]] void endEntry(int outcome, const std::string& reason) {
+    playtest.entry.outcome = outcome;
+    copyText(playtest.entry.reason, sizeof playtest.entry.reason, reason);
+    writeAll(playtest.resultPipe, &playtest.entry, sizeof playtest.entry);
+    std::_Exit(0);
+}
+
+// Reaps one finished entry copy and keeps its result.
+void reapEntry() {
+    int status = 0;
+    int pid = waitpid(-1, &status, 0);
+    for (size_t i = 0; i < playtest.running.size(); ++i) {
+        if (playtest.running[i].pid != pid) continue;
+        EntryResult result;
+        if (!readAll(playtest.running[i].fd, &result, sizeof result)) {
+            result.outcome = EntryResult::stuck;
+            copyText(result.reason, sizeof result.reason, "the copy ended without a result");
+        }
+        close(playtest.running[i].fd);
+        playtest.results.push_back(result);
+        playtest.running.erase(playtest.running.begin() + static_cast<long>(i));
+        return;
+    }
+    if (pid < 0) playtest.running.clear();
+}
+
+// The act an entry at `frame` plays from: the first recorded step that began
+// there or later. False when the route's steps are over.
+bool recordedActAt(int frame, size_t& act) {
+    for (auto [begun, index] : playtest.stepFrames)
+        if (begun >= frame) {
+            act = index;
+            return true;
+        }
+    return false;
+}
+
+// In the original, on the first frame on a new map: one copy a seed plays the entry.
+void startEntries(int frame) {
+    std::string name = liveMapName();
+    size_t act = 0;
+    if (playtest.fromRecording && !recordedActAt(frame, act)) return;
+    if (name.rfind(playtest.maps, 0) != 0) return;
+    for (int seed = 1; seed <= playtest.seeds; ++seed) {
+        while (static_cast<int>(playtest.running.size()) >= playtest.jobs) reapEntry();
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        int pid = kit::headless::forkGame();
+        if (pid != 0) {
+            close(fds[1]);
+            if (pid > 0)
+                playtest.running.push_back({pid, fds[0]});
+            else
+                close(fds[0]);
+            continue;
+        }
+        close(fds[0]);
+        playtest.running.clear();
+        playtest.inEntry = true;
+        playtest.resultPipe = fds[1];
+        EntryResult& e = playtest.entry;
+        copyText(e.map, sizeof e.map, name);
+        e.frame = frame;
+        e.seed = seed;
+        e.lifeAtEntry = e.lowestLife = playtest.lastLife = player.life;
+        e.maxLife = player.maxLife;
+        hands.on = true;
+        hands.random.seed(static_cast<unsigned>(seed) * 7919u + static_cast<unsigned>(frame));
+        if (playtest.fromRecording) {
+            tour.at = act;
+            tour.begun = false;
+            bot.from = frame - 1;
+        }
+        return;
+    }
+}
+
+// In a copy playing an entry, before the frame's input: counts the hits and
+// ends the entry when the map is left or the hero is lost.
+void watchEntry(int frame) {
+    EntryResult& e = playtest.entry;
+    if (player.life < playtest.lastLife) {
+        ++e.hits;
+        e.lifeLost += playtest.lastLife - player.life;
+    }
+    playtest.lastLife = player.life;
+    e.lowestLife = std::min(e.lowestLife, player.life);
+    e.frames = frame - e.frame;
+    if (player.life <= 0 || player.gameOver != 0) endEntry(EntryResult::death, "the hero was lost");
+    if (game.scene == sceneField && liveMapName() != e.map)
+        endEntry(EntryResult::through, "on to " + liveMapName());
+    if (e.frames > playtest.entryLimit) endEntry(EntryResult::stuck, "the entry took too long");
+}
+
+void writeRows();
+void printTable(const std::vector<EntryResult>& results);
+
+// The end of the route in the original: waits for the last entries, writes
+// what they found.
+[[noreturn]] void concludePlaytest() {
+    while (!playtest.running.empty()) reapEntry();
+    std::sort(playtest.results.begin(), playtest.results.end(),
+              [](const EntryResult& a, const EntryResult& b) {
+                  return a.frame != b.frame ? a.frame < b.frame : a.seed < b.seed;
+              });
+    writeRows();
+    printTable(playtest.results);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Where the bot would stop: an entry copy ends its entry (the itinerary done
+// counts as through), the original concludes. False when no playtest runs.
+bool playtestStops(const char* how) {
+    if (!playtest.on || inLookAhead()) return false;
+    if (playtest.inEntry) {
+        // The itinerary's end, or the game ending itself (Escape on the
+        // title after the ending), is as far as an entry can go.
+        bool over = std::strcmp(how, "the itinerary is done") == 0 || std::strcmp(how, "the game ended") == 0;
+        endEntry(over ? EntryResult::through : EntryResult::stuck, how);
+    }
+    std::fprintf(stderr, "routebot: %s at frame %d; the playtest waits for its last entries\n", how,
+                 bot.waits);
+    concludePlaytest();
+}
+
+// The frame playtest's part of the frame hook, before the bot's choice.
+void playtestFrame(int frame) {
+    if (!playtest.on || inLookAhead()) return;
+    if (playtest.inEntry) {
+        watchEntry(frame);
+        return;
+    }
+    if (playtest.fromRecording && frame > playtest.recordingEnd) playtestStops("the route is over");
+    if (game.scene != sceneField) return;
+    std::string name = liveMapName();
+    // The map the itinerary starts on counts as entered where it starts.
+    bool starts = playtest.fromRecording && frame == tour.itinerary.startFrame + 1;
+    if (name == playtest.lastMap && !starts) return;
+    playtest.lastMap = name;
+    if (!playtest.fromRecording || frame > tour.itinerary.startFrame) startEntries(frame);
+}
+
+// The rows: one an entry, tab-separated, with a head line.
+constexpr const char* rowsHead =
+    "plan\tmap\tframe\tseed\toutcome\tlife\tmax\tlost\tlowest\thits\tframes\treason";
+const char* const outcomeNames[] = {"through", "death", "stuck"};
+
+void writeRows() {
+    if (playtest.rowsFile.empty()) return;
+    std::ofstream rows(playtest.rowsFile);
+    rows << rowsHead << "\n";
+    for (const EntryResult& e : playtest.results)
+        rows << playtest.planName << "\t" << e.map << "\t" << e.frame << "\t" << e.seed << "\t"
+             << outcomeNames[e.outcome] << "\t" << e.lifeAtEntry << "\t" << e.maxLife << "\t" << e.lifeLost
+             << "\t" << e.lowestLife << "\t" << e.hits << "\t" << e.frames << "\t" << e.reason << "\n";
+    if (!rows) std::fprintf(stderr, "routebot: cannot write %s\n", playtest.rowsFile.c_str());
+}
+
+// Reads rows written by writeRows (head lines skipped); false when a file cannot be read.
+bool readRows(const std::string& path, std::vector<EntryResult>& results) {
+    std::ifstream rows(path);
+    if (!rows) return false;
+    for (std::string line; std::getline(rows, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        if (fields.size() < 11 || fields[0] == "plan") continue;
+        EntryResult e;
+        copyText(e.map, sizeof e.map, fields[1]);
+        e.frame = std::atoi(fields[2].c_str());
+        e.seed = std::atoi(fields[3].c_str());
+        e.outcome = fields[4] == "death"   ? EntryResult::death
+                    : fields[4] == "stuck" ? EntryResult::stuck
+                                           : EntryResult::through;
+        e.lifeAtEntry = std::atoi(fields[5].c_str());
+        e.maxLife = std::atoi(fields[6].c_str());
+        e.lifeLost = std::atoi(fields[7].c_str());
+        e.lowestLife = std::atoi(fields[8].c_str());
+        e.hits = std::atoi(fields[9].c_str());
+        e.frames = std::atoi(fields[10].c_str());
+        if (fields.size() > 11) copyText(e.reason, sizeof e.reason, fields[11]);
+        results.push_back(e);
+    }
+    return true;
+}
+
+// One line of the table: what the entries of a map (or all of them) found.
+struct MapFigures {
+    std::string map;
+    int entries = 0, deaths = 0, stuck = 0;
+    double lostShare = 0; // the sum over entries of the damage taken, in max lives
+    double lowestShare = 2;
+    long hits = 0, frames = 0;
+
+    void add(const EntryResult& e) {
+        ++entries;
+        deaths += e.outcome == EntryResult::death;
+        stuck += e.outcome == EntryResult::stuck;
+        double life = std::max(1, e.maxLife);
+        lostShare += e.lifeLost / life;
+        lowestShare = std::min(lowestShare, std::max(0, e.lowestLife) / life);
+        hits += e.hits;
+        frames += e.frames;
+    }
+    void print() const {
+        double minutes = frames * frameMs / 60000.0;
+        std::printf("| %s | %d | %d | %d | %.0f %% | %.0f %% | %.1f | %.1f s |\n", map.c_str(), entries,
+                    deaths, stuck, 100 * lostShare / std::max(1, entries), 100 * lowestShare,
+                    minutes > 0 ? hits / minutes : 0.0, frames * frameMs / 1000.0 / std::max(1, entries));
+    }
+};
+
+// The table: a line a map in the order first entered, and the whole.
+void printTable(const std::vector<EntryResult>& results) {
+    std::vector<MapFigures> maps;
+    MapFigures all;
+    all.map = "all";
+    for (const EntryResult& e : results) {
+        auto found =
+            std::find_if(maps.begin(), maps.end(), [&](const MapFigures& m) { return m.map == e.map; });
+        if (found == maps.end()) {
+            maps.push_back(MapFigures{});
+            maps.back().map = e.map;
+            found = maps.end() - 1;
+        }
+        found->add(e);
+        all.add(e);
+    }
+    std::printf("| map | entries | deaths | stuck | life lost | lowest life | hits per minute | time |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    for (const MapFigures& m : maps) m.print();
+    if (!results.empty()) all.print();
+}
+
 void onFrameWait() {
     int frame = ++bot.waits;
+    playtestFrame(frame);
+    bot.inMenu = false;
     int padBits = 0;
     bool escape = false;
     if (frame <= bot.from) {
@@ -1282,6 +1647,11 @@ void onFrameWait() {
     if (boxBits < 0 && shieldsHimself() && shotAboutToHit()) padBits |= padShield;
     bot.chosen.push_back(padBits);
     bot.chosenEscapes.push_back(escape);
+    if (hands.on && !inLookAhead()) {
+        uint64_t held = handsFrame(frame, static_cast<uint64_t>(padBits) | (escape ? escapeBit : 0));
+        padBits = static_cast<int>(held & ~escapeBit);
+        escape = (held & escapeBit) != 0;
+    }
     kit::headless::setInput(padBits, escape);
 }
 
@@ -1338,6 +1708,83 @@ bool readPlan(const std::string& path, std::string& error) {
     return true;
 }
 
+std::vector<std::string> tableFiles; // --table: the rows to sum up, no game played
+std::string planPath;
+
+// Trims blanks at both ends.
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The route recorded from a plan, ROUTE.keys beside ROUTE.plan, if there is
+// one: the playtest replays it, and matches the step comments it holds (each
+// before the first input of its step) with the itinerary's acts, in order.
+bool readRecordedRoute(const std::string& plan, std::string& error) {
+    std::filesystem::path keys = std::filesystem::path(plan).replace_extension(".keys");
+    playtest.planName = std::filesystem::path(plan).stem().string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(keys, ec)) return true;
+    bool ok = false;
+    std::string text = readWholeFile(keys, ok);
+    std::vector<kit::InputScriptLine> script;
+    if (!ok || !kit::parseInputScript(text, script, error) || script.empty()) {
+        error = "cannot read " + keys.string() + (error.empty() ? "" : ": " + error);
+        return false;
+    }
+    playtest.fromRecording = true;
+    playtest.recordingEnd = script.back().last;
+    bot.recording = kit::InputScriptCursor(std::move(script));
+    bot.from = playtest.recordingEnd;
+    std::vector<std::pair<int, std::string>> steps;
+    std::vector<std::string> waiting; // comments whose step's first input is not read yet
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::string body = trimmed(line);
+        if (body.empty()) continue;
+        if (body[0] == '#') {
+            waiting.push_back(trimmed(body.substr(1)));
+            continue;
+        }
+        std::vector<kit::InputScriptLine> parsed;
+        std::string ignored;
+        if (!kit::parseInputScript(body, parsed, ignored) || parsed.empty()) continue;
+        for (const std::string& comment : waiting) steps.push_back({parsed[0].first, comment});
+        waiting.clear();
+    }
+    for (const std::string& comment : waiting) steps.push_back({INT_MAX, comment});
+    // The route was mended here and there after its plan was written, so
+    // the comments and the acts are matched as the longest common sequence
+    // of their steps: a comment out of place does not carry the match away.
+    std::vector<std::pair<int, std::string>> after;
+    for (const auto& step : steps)
+        if (step.first > tour.itinerary.startFrame) after.push_back(step);
+    const std::vector<routebot::Act>& acts = tour.itinerary.acts;
+    std::vector<std::string> actSteps;
+    for (const routebot::Act& act : acts) actSteps.push_back(trimmed(act.step));
+    size_t n = after.size(), m = acts.size();
+    std::vector<std::vector<int>> longest(n + 1, std::vector<int>(m + 1, 0)); // of after[i..], acts[j..]
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            longest[i][j] = after[i].second == actSteps[j] ? longest[i + 1][j + 1] + 1
+                                                           : std::max(longest[i + 1][j], longest[i][j + 1]);
+    for (size_t i = 0, j = 0; i < n && j < m;) {
+        if (after[i].second == actSteps[j] && longest[i][j] == longest[i + 1][j + 1] + 1) {
+            playtest.stepFrames.push_back({after[i].first, j});
+            ++i;
+            ++j;
+        } else if (longest[i + 1][j] >= longest[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    std::fprintf(stderr, "routebot: %s: %zu of the itinerary's %zu acts found in the recorded route\n",
+                 keys.string().c_str(), playtest.stepFrames.size(), acts.size());
+    return true;
+}
+
 bool parseArguments(int argc, char** argv, std::string& error) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string arg = argv[i], value = argv[i + 1];
@@ -1355,6 +1802,7 @@ bool parseArguments(int argc, char** argv, std::string& error) {
             bot.recording = kit::InputScriptCursor(std::move(script));
         } else if (arg == "--plan") {
             if (!readPlan(value, error)) return false;
+            planPath = value;
         } else if (arg == "--from") {
             bot.from = std::atoi(value.c_str());
         } else if (arg == "--step") {
@@ -1379,6 +1827,21 @@ bool parseArguments(int argc, char** argv, std::string& error) {
             bot.goalColumn = std::max(0, std::atoi(value.c_str() + 5));
         } else if (arg == "--goal" && value.rfind("map:", 0) == 0) {
             bot.goalMap = value.substr(4);
+        } else if (arg == "--playtest") {
+            playtest.on = true;
+            playtest.seeds = std::clamp(std::atoi(value.c_str()), 1, 100);
+        } else if (arg == "--reaction") {
+            hands.reaction = std::clamp(std::atoi(value.c_str()), 0, 120);
+        } else if (arg == "--jitter") {
+            hands.jitter = std::clamp(std::atoi(value.c_str()), 0, 120);
+        } else if (arg == "--jobs") {
+            playtest.jobs = std::clamp(std::atoi(value.c_str()), 1, 64);
+        } else if (arg == "--maps") {
+            playtest.maps = value;
+        } else if (arg == "--rows") {
+            playtest.rowsFile = value;
+        } else if (arg == "--table") {
+            tableFiles.push_back(value);
         } else if (arg == "--verbose") {
             bot.verbose = value == "1";
         } else if (arg == "--to") {
@@ -1393,6 +1856,9 @@ bool parseArguments(int argc, char** argv, std::string& error) {
         }
     }
     if (argc % 2 == 0) error = "every option needs a value";
+    if (!tableFiles.empty()) return error.empty();
+    if (playtest.on && !tour.active) error = "--playtest plays an itinerary: --plan is needed";
+    if (playtest.on && tour.active && !readRecordedRoute(planPath, error)) return false;
     bot.actStart = bot.from;
     if (tour.active) {
         if (bot.gameFolder.empty()) error = "--dir is needed";
@@ -1410,6 +1876,16 @@ int main(int argc, char** argv) {
     if (!parseArguments(argc, argv, error)) {
         std::fprintf(stderr, "routebot: %s\n%s", error.c_str(), usage);
         return 2;
+    }
+    if (!tableFiles.empty()) {
+        std::vector<EntryResult> results;
+        for (const std::string& file : tableFiles)
+            if (!readRows(file, results)) {
+                std::fprintf(stderr, "routebot: cannot read %s\n", file.c_str());
+                return 2;
+            }
+        printTable(results);
+        return 0;
     }
     std::error_code ec;
     std::filesystem::current_path(bot.gameFolder, ec);

@@ -3,6 +3,7 @@
 //
 //   gen_audio <effects.txt> <music folder> <sound folder> <work folder> [lame program]
 #include "effects.h"
+#include "loudness.h"
 #include "music.h"
 #include "synth.h"
 
@@ -20,7 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEncoderThreads = 2;
+// Rendering and encoding take most of the build's time for sound; at least
+// two pieces at once, more where there are more processors.
+int encoderThreads() {
+    return std::max(2, int(std::thread::hardware_concurrency()));
+}
 
 std::string lameProgram = "lame";
 
@@ -82,7 +87,11 @@ bool makeTrack(const fs::path& score, const fs::path& soundFolder, const fs::pat
         std::fprintf(stderr, "gen_audio: lame failed on %s\n", wav.c_str());
         return false;
     }
-    printLevels(name + (track.loops ? "" : " (once)"), audio::measure(track.samples, 2), track.seconds);
+    audio::Loudness loudness = audio::measureLoudness(track.samples, 2, audio::kSampleRate, track.loops);
+    std::lock_guard<std::mutex> guard(printLock);
+    std::printf("  %-22s %6.2f s  %6.1f LUFS  range %4.1f LU  true peak %6.1f dB  longest silence %.2f s\n",
+                (name + (track.loops ? "" : " (once)")).c_str(), track.seconds, loudness.integrated,
+                loudness.range, audio::toDecibels(loudness.truePeak), loudness.longestSilence);
     return true;
 }
 
@@ -100,7 +109,7 @@ bool writeMusic(const fs::path& musicFolder, const fs::path& soundFolder, const 
             if (!makeTrack(scores[i], soundFolder, workFolder)) allGood = false;
     };
     std::vector<std::thread> workers;
-    for (int i = 0; i < kEncoderThreads; ++i) workers.emplace_back(worker);
+    for (int i = 0; i < encoderThreads(); ++i) workers.emplace_back(worker);
     for (std::thread& thread : workers) thread.join();
     return allGood;
 }
