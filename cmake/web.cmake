@@ -39,6 +39,9 @@ foreach(folder data sound map text)
   list(APPEND web_link_options "SHELL:--preload-file ${PORUKANE_WEB_GAME}/${folder}@/porukane/${folder}")
 endforeach()
 list(APPEND web_link_options "SHELL:--preload-file ${PORUKANE_WEB_FONT}@/porukane/font/ipag.ttf")
+# The settings a new player starts with (volume 80), as an installed copy
+# carries them; the page puts them into a save folder the browser never had.
+list(APPEND web_link_options "SHELL:--preload-file ${PORUKANE_WEB_GAME}/save/config.ini@/porukane/default-config.ini")
 
 # The page itself is ours (web/porukane.html) and loads porukane.js.
 function(porukane_web_page target)

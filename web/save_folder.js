@@ -3,12 +3,25 @@
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var folder = '/porukane/save';
+  var neverPlayed = false;
   FS.mkdirTree(folder);
   FS.mount(IDBFS, {}, folder);
   addRunDependency('porukane-save-folder');
   FS.syncfs(true, function (error) {
     if (error) console.warn('porukane: the saves kept in this browser cannot be read: ' + error);
+    var contents = FS.readdir(folder).filter(function (name) { return name !== '.' && name !== '..'; });
+    neverPlayed = !error && contents.length === 0;
     removeRunDependency('porukane-save-folder');
+  });
+  // A browser that never played starts with the game's own settings (sound
+  // at volume 80), as a new copy does. The packed data is all there by now.
+  addOnPreMain(function () {
+    if (!neverPlayed) return;
+    try {
+      FS.writeFile(folder + '/config.ini', FS.readFile('/porukane/default-config.ini'));
+    } catch (e) {
+      console.warn('porukane: no starting settings: ' + e);
+    }
   });
 });
 

@@ -95,6 +95,9 @@ try {
       return null;
     }
   });
+  const settings = await tab.evaluate(() => Array.from(globalThis.Module.FS.readFile('/porukane/save/config.ini')));
+  check(Buffer.from(settings).equals(fs.readFileSync(path.join(gameFolder, 'save', 'config.ini'))),
+    "a browser's first game starts with the game's own settings (sound at volume 80)");
   check(kept !== null, 'the save made at home is there after a reload');
   check(kept !== null && Buffer.from(kept).equals(nativeSave), 'the page saved the same bytes as the native game');
   await tab.close();
