@@ -17,6 +17,10 @@ endforeach()
 set(PORUKANE_TESTS OFF)
 set(PORUKANE_BENCH OFF)
 
+# The kit's four-pixel forms run on WebAssembly's SIMD through emscripten's
+# SSE2 header (every browser the page is for has it).
+add_compile_options(-msimd128 -msse2)
+
 add_library(web_platform INTERFACE)
 target_include_directories(web_platform INTERFACE
   ${PORUKANE_WEB_PREFIX}/include ${PORUKANE_WEB_PREFIX}/include/SDL2 ${PORUKANE_WEB_PREFIX}/include/pixman-1)

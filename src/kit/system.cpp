@@ -265,7 +265,7 @@ void waitFrame(int64_t deadline) {
     // Spinning would hold the page; the frame always yields once, so the
     // browser draws the canvas and delivers input even when the game is late.
     (void)markNs;
-    detail::pageFrameWaitBegins();
+    detail::pageFrameWaitBegins(deadlineNs / nsPerMs);
     sleepUntil(deadlineNs);
     detail::pageFrameWaitEnds();
 #else

@@ -25,6 +25,7 @@ enum class Presenter {
     renderer, // SDL's accelerated renderer and a streaming texture
     surface,  // the window's surface, composed into by pixman
     software, // SDL's software renderer (when the surface cannot be had)
+    page,     // the web build: the page's canvas, drawn by the page (web_page.cpp)
 };
 
 struct Video {
@@ -129,6 +130,10 @@ bool presenterFromEnvironment(Presenter& presenter) {
 }
 
 Presenter choosePresenter(bool software) {
+#if defined(__EMSCRIPTEN__)
+    (void)software;
+    return Presenter::page;
+#endif
     Presenter presenter = Presenter::surface;
     if (presenterFromEnvironment(presenter)) return presenter;
     if (software) return Presenter::surface;
@@ -272,6 +277,11 @@ void presentThroughSurface(bool onlyChanges) {
 }
 
 void present() {
+    if (video.presenter == Presenter::page) {
+        pixman_image_t* back = detail::backBuffer();
+        if (back) detail::pagePresent(pixman_image_get_data(back), pixman_image_get_stride(back));
+        return;
+    }
     if (video.presenter == Presenter::surface) {
         presentThroughSurface(false);
         return;
@@ -355,6 +365,10 @@ bool openWindow(const char* utf8Title, bool windowed) {
         return false;
     }
     SDL_SetWindowMinimumSize(video.window, screenWidth / 4, screenHeight / 4);
+    if (video.presenter == Presenter::page) {
+        present();
+        return true;
+    }
     if (video.presenter == Presenter::surface) {
         if (windowSurfaceImage() != nullptr) {
             present();
@@ -385,6 +399,10 @@ void flip() {
     }
     const uint32_t* pixels = pixman_image_get_data(back);
     int stride = pixman_image_get_stride(back);
+    if (video.presenter == Presenter::page) {
+        detail::pagePresent(pixels, stride);
+        return;
+    }
     if (video.presenter == Presenter::surface) {
         presentThroughSurface(true);
         return;

@@ -45,6 +45,11 @@ export function findChromium() {
   }
 }
 
+// puppeteer-core, from tests/web/node_modules (scripts/web.sh --test).
+export async function loadPuppeteer() {
+  return (await import('puppeteer-core')).default;
+}
+
 export async function launch(puppeteer, executablePath, userDataDir) {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];

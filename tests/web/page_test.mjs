@@ -29,7 +29,7 @@ if (!chromium || !fs.existsSync(path.join(webFolder, 'porukane.js'))) {
   console.log(`skipped: ${chromium ? 'no web build in ' + webFolder + ' (scripts/web.sh)' : 'no chromium'}`);
   process.exit(page.skipped);
 }
-const { default: puppeteer } = await import('puppeteer-core');
+const puppeteer = await page.loadPuppeteer();
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'porukane-web-'));
 
