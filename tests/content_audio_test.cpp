@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -50,6 +51,14 @@ const MusicExpectation kMusic[] = {
     {"BGM_Temple", kFormedShortest, kFormedLongest, true},
     {"BGM_Earth", kFormedShortest, kFormedLongest, true},
     {"BGM_Demo", kFormedShortest, kFormedLongest, true},
+    {"BGM_StoneDeep", kFormedShortest, kFormedLongest, true},
+    {"BGM_Town", kFormedShortest, kFormedLongest, true},
+    {"BGM_TempleDepths", kFormedShortest, kFormedLongest, true},
+    {"BGM_EarthMarch", kFormedShortest, kFormedLongest, true},
+    {"BGM_Boss", kFormedShortest, kFormedLongest, true},
+    {"BGM_LastBoss", kFormedShortest, kFormedLongest, true},
+    {"BGM_FantasyGarden", kFormedShortest, kFormedLongest, true},
+    {"BGM_Shrine", kFormedShortest, kFormedLongest, true},
     {"BGM_Ending", 59.0, 91.0, false},
     {"BGM_StoneGet", 2.5, 5.0, false},
 };
@@ -405,6 +414,38 @@ TEST_P(Pieces, FormedPiecesRiseAndFall) {
     EXPECT_GE(loudness_.range, 3.0) << "a loudness range of at least 3 LU";
     EXPECT_LE(loudness_.range, 12.0) << "a quiet passage should not vanish under the game";
     EXPECT_GE(readOutline(GetParam().name).newSections, 2) << "at least two contrasting sections";
+}
+
+// A long area changes its piece every few maps: in the order of their
+// numbers, no more than six maps of an area in a row share one piece, and
+// every piece a map names is one of the pieces above.
+TEST(MusicOfTheMaps, NoPieceRunsOnForMoreThanSixMapsOfAnArea) {
+    constexpr int kLongestRun = 6;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> areas; // prefix -> (map, music)
+    for (const auto& entry : fs::directory_iterator(fs::path(PORUKANE_SOURCE_DIR) / "content/maps")) {
+        std::string name = entry.path().stem().string();
+        size_t underscore = name.rfind('_');
+        if (entry.path().extension() != ".txt" || underscore == std::string::npos) continue;
+        std::ifstream file(entry.path());
+        std::string music;
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("music ", 0) == 0) music = line.substr(6);
+        areas[name.substr(0, underscore)].emplace_back(name, music);
+    }
+    ASSERT_FALSE(areas.empty());
+    for (auto& [area, maps] : areas) {
+        std::sort(maps.begin(), maps.end());
+        int run = 0;
+        for (size_t i = 0; i < maps.size(); ++i) {
+            SCOPED_TRACE(maps[i].first);
+            run = i > 0 && maps[i].second == maps[i - 1].second ? run + 1 : 1;
+            EXPECT_LE(run, kLongestRun) << maps[i].second;
+            std::string piece = maps[i].second.substr(0, maps[i].second.rfind('.'));
+            bool known = std::any_of(std::begin(kMusic), std::end(kMusic),
+                                     [&](const MusicExpectation& m) { return piece == m.name; });
+            EXPECT_TRUE(maps[i].second.empty() || known) << maps[i].second;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, Pieces, ::testing::ValuesIn(kMusic),

@@ -126,14 +126,22 @@ TEST_F(DebugStartTest, AMapNameWithAFolderIsRefused) {
     expectTitleNaming({"../map/Fix_01", "refused"});
 }
 
-// The map is there but names a picture the game folder lacks: the same
-// way back to the title, with the picture named.
-TEST_F(DebugStartTest, AMapWhosePictureIsMissingSaysSoAndGoesToTheTitle) {
+// The map is there but names a picture the game folder lacks: the game
+// starts in it all the same, and the picture is named once.
+TEST_F(DebugStartTest, AMapWhosePictureIsMissingStartsWithoutIt) {
     fixture::MapLayout layout = floorMap(30);
     layout.backgroundFile = "gone_back.png";
     fixture::writeMap(folder, "Fix_02", layout);
     writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Fix_02\r\n"
                    "[PlayerData]\r\nライフポイント=10\r\n");
-    expectTitleNaming({"data/gone_back.png", "Fix_02"});
+    auto lines = run(120);
+    std::ifstream said(fs::path(folder) / "stderr.txt");
+    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(lines.empty()) << text;
+    EXPECT_EQ(lines.back()[traceScene], "1") << text;
+    EXPECT_EQ(lines.back()[traceMap], "Fix_02") << text;
+    size_t named = text.find("data/gone_back.png");
+    ASSERT_NE(named, std::string::npos) << text;
+    EXPECT_EQ(text.find("data/gone_back.png", named + 1), std::string::npos) << text;
 }
 } // namespace

@@ -116,7 +116,7 @@ TEST(SoundMix, SeveralLoudEffectsOverTheMusicStayUnderFullScale) {
     useDiskAudio(capture);
     ASSERT_EQ(kit::start(), 0);
     kit::setSoundLoadMode(kit::SoundLoad::Streamed);
-    int music = kit::loadSound((sounds / "BGM_Main.mp3").c_str(), 1);
+    int music = kit::loadSound((sounds / "BGM_Boss.mp3").c_str(), 1);
     ASSERT_GT(music, 0);
     kit::setSoundLoadMode(kit::SoundLoad::Decoded);
     int explosion = kit::loadSound((sounds / "se_bom01.wav").c_str(), 3);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <time.h>
 
@@ -37,6 +38,7 @@ constexpr int64_t waitSliceMs = 5;
 
 struct StartSettings {
     std::string sjisTitle;
+    std::string windowClass;
     std::string sjisControllerMappings;
     bool windowed = true;
     bool software = false;
@@ -101,6 +103,23 @@ uint32_t timeBasedSeed() {
     return static_cast<uint32_t>(now ^ (now >> 32));
 }
 
+// SDL falls back on drivers that draw nowhere when it finds no display; a
+// game nobody can see would run on unnoticed. A driver the player chose
+// by SDL_VIDEODRIVER is left as chosen.
+bool drawsNowhere() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+void nameTheWindowClass(const std::string& name) {
+    if (name.empty()) return;
+    // SDL reads these from the environment when it makes the window.
+    setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 0);
+}
+
 void useDummyDrivers() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -143,11 +162,21 @@ void setWindowTitle(const char* sjisTitle) {
 void setWindowMode(bool windowed) {
     systemState().settings.windowed = windowed;
 }
+void setWindowClass(const char* name) {
+    systemState().settings.windowClass = name ? name : "";
+}
 void setControllerMappingFile(const char* sjisPath) {
     systemState().settings.sjisControllerMappings = sjisPath ? sjisPath : "";
 }
 void setNoAccelerator(bool software) {
     systemState().settings.software = software;
+}
+
+void showErrorBox(const char* sjisTitle, const char* sjisText) {
+    if (headless::enabled()) return;
+    std::string title = utf8FromSjis(sjisTitle), text = utf8FromSjis(sjisText);
+    // Without a display SDL says so and shows nothing: stderr has told already.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
 int start() {
@@ -160,8 +189,17 @@ int start() {
     else
         detail::choosePresentation(state.settings.software);
 
+    nameTheWindowClass(state.settings.windowClass);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "porukane: cannot start SDL: %s\n", SDL_GetError());
+        return -1;
+    }
+    if (!headless && drawsNowhere()) {
+        std::fprintf(stderr,
+                     "porukane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                     "names one): start the game in a desktop session; porukane-headless runs it "
+                     "without a display\n");
+        SDL_Quit();
         return -1;
     }
     startOptionalSubsystems();

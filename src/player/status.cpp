@@ -2,6 +2,7 @@
 
 #include "enemies/enemies.h"
 #include "frame/assets.h"
+#include "frame/language.h"
 #include "frame/options.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
@@ -163,7 +164,10 @@ constexpr int assistMarkerRight = 632, assistMarkerY = 40;
 
 std::string assistMarkerText() {
     std::string text;
-    auto add = [&text](const char* part) { text += (text.empty() ? "アシスト " : "・") + std::string(part); };
+    auto add = [&text](const char* part) {
+        text += localized(text.empty() ? "アシスト " : "・");
+        text += localized(part);
+    };
     if (options.damage == damageHalf) add("ダメージ半分");
     if (options.damage == damageNone) add("ダメージなし");
     if (options.speed == speedEighty) add("速度80%");
