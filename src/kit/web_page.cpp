@@ -105,33 +105,6 @@ void pageFileWritten() {
 
 void pageFrameWaitBegins(int64_t) {}
 void pageFrameWaitEnds() {}
-void pagePresent(const uint32_t* pixels, int stride) {
-    int first = -1, last = -1;
-    for (int y = 0; y < screenHeight; ++y) {
-        const uint32_t* row = pixels + ptrdiff_t(y) * (stride / 4);
-        uint32_t* shownRow = pageCanvas.shown.data() + ptrdiff_t(y) * screenWidth;
-        if (pageCanvas.everShown && std::memcmp(row, shownRow, screenWidth * 4) == 0) continue;
-        std::memcpy(shownRow, row, screenWidth * 4);
-        uint32_t* out = pageCanvas.rgba.data() + ptrdiff_t(y) * screenWidth;
-        for (int x = 0; x < screenWidth; ++x) out[x] = canvasPixel(row[x]);
-        if (first < 0) first = y;
-        last = y;
-    }
-    pageCanvas.everShown = true;
-    if (first < 0) return;
-    EM_ASM({
-        var canvas = Module.canvas;
-        if (!canvas) return;
-        if (!Module.porukanePicture) {
-            Module.porukaneContext = canvas.getContext('2d');
-            Module.porukanePicture = Module.porukaneContext.createImageData($3, $4);
-        }
-        var picture = Module.porukanePicture;
-        picture.data.set(HEAPU8.subarray($0 + $1 * $3 * 4, $0 + ($2 + 1) * $3 * 4), $1 * $3 * 4);
-        Module.porukaneContext.putImageData(picture, 0, 0, 0, $1, $3, $2 - $1 + 1);
-    }, pageCanvas.rgba.data(), first, last, screenWidth, screenHeight);
-}
-
 void pageFileWritten() {}
 void pagePresent(const uint32_t*, int) {}
 

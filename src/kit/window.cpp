@@ -361,7 +361,7 @@ void applyWindowIcon() {
 // Full screen from the start: the window is made over the whole display, as
 // Alt+Enter lays it, so that a bare X server (no window manager to honour
 // the request) shows all of it; Alt+Enter gives it the usual window.
-SDL_Rect fullScreenPlace() {
+[[maybe_unused]] SDL_Rect fullScreenPlace() {
     SDL_Rect display{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
     if (SDL_GetDisplayBounds(0, &display) != 0)
         display = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
