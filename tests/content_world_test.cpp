@@ -436,7 +436,7 @@ TEST(MapRenderer, DrawsTheWholeMapToPng) {
     RunResult r =
         run(quoted(kTools / "maprender") + " " + quoted(kGame) + " " + quoted(out) + " Slime_04 Demo4_01");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(pngSize(out / "Slime_04.png"), std::make_pair(48 * 32, 480));
+    EXPECT_EQ(pngSize(out / "Slime_04.png"), std::make_pair(52 * 32, 480));
     EXPECT_EQ(pngSize(out / "Demo4_01.png"), std::make_pair(200 * 32, 480));
     fs::remove_all(out);
 }
