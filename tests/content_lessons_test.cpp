@@ -1,8 +1,9 @@
-// The signs of the tutorial, the surface and the slime dungeon, taken at
-// their word: the hero of a new game stands at each sign, reads it with the
-// key it names, does what it says with the keys it names, and what it
-// promises happens there (the slime falls, the switch brings the platform,
-// the stand refills, the door leads on).
+// The signs of the tutorial, the surface and the slime dungeon, and those of
+// the main dungeon that teach a shot kind or the shield where it is first
+// needed, taken at their word: the hero of a new game stands at each sign,
+// reads it with the key it names, does what it says with the keys it names,
+// and what it promises happens there (the slime falls, the switch brings the
+// platform, the stand refills, the door leads on).
 #include "support/boss_fight.h"
 #include "support/field_harness.h"
 #include "support/modal_input.h"
