@@ -141,7 +141,13 @@ TEST(GameCommandLine, FolderWithoutDataEndsWithAMessage) {
 TEST(GameCommandLine, NoDisplayEndsWithAMessageAndStatusOne) {
     std::string noDisplay =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 ";
-    ProcessRun run = runIn("/", noDisplay + "'" + gameBinary + "'");
+    // A game folder of its own: the built one's saves may be held by the
+    // headless runs of other tests, and a game in a window would not start
+    // beside them.
+    TempFolder own;
+    for (const char* name : {"data", "sound", "map", "text"})
+        fs::create_directory_symlink(fs::path(gameFolder) / name, own.path() / name);
+    ProcessRun run = runIn("/", noDisplay + "'" + gameBinary + "' --data '" + own.native() + "'");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("porukane: no display to open the window on"), std::string::npos) << run.err;
     ProcessRun headless =
@@ -272,10 +278,11 @@ protected:
     }
     // Title → 設定 (fourth row) → up wraps to 設定保存 → decide: the settings
     // are written.
-    int saveSettingsHeadless(const std::string& runAs = "") {
+    ProcessRun saveSettings(const std::string& runAs = "") {
         writeWholeFile(temp.path() / "settings.keys", "150 down\n170 down\n190 down\n220 z\n260 up\n290 z\n");
-        return runHeadless("--frames 340 --input settings.keys", runAs).status;
+        return runHeadless("--frames 340 --input settings.keys", runAs);
     }
+    int saveSettingsHeadless() { return saveSettings().status; }
 };
 
 TEST_F(SavedCopy, InstalledCopySavesInThePlayersDataFolder) {
@@ -287,9 +294,14 @@ TEST_F(SavedCopy, InstalledCopySavesInThePlayersDataFolder) {
 
 TEST_F(SavedCopy, ReadOnlyCopySavesInThePlayersDataFolder) {
     chmod(base.c_str(), 0555);
-    ASSERT_EQ(saveSettingsHeadless(asPlayer()), 0);
+    ProcessRun run = saveSettings(asPlayer());
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(home / "porukane" / "save" / "config.ini"));
     EXPECT_FALSE(fs::exists(base / "save"));
+    EXPECT_NE(run.err.find("no save folder can be made in " + base.string() + ": saves and settings go to " +
+                           (home / "porukane" / "save").string()),
+              std::string::npos)
+        << run.err;
 }
 
 // A save folder beside the data that cannot be written: its saves and

@@ -136,13 +136,12 @@ void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot) {
 std::string saveRootNote(const TextBuffer& base, const TextBuffer& saveRoot) {
     bool installed = fileExists(base + installedCopyMarker) == 1;
     if (installed || saveFolderWritable(base)) return {};
-    std::string here = shownPath(base + "\\save");
+    TextBuffer saves = base + "\\save";
+    std::string why = kit::isFolder(saves.text()) ? shownPath(saves) + " cannot be written"
+                                                  : "no save folder can be made in " + shownPath(base);
     if (compare(saveRoot, base) == 0)
-        return "porukane: " + here +
-               " cannot be written and the player's own data folder is unknown: "
-               "nothing can be saved\n";
-    return "porukane: " + here + " cannot be written: saves and settings go to " +
-           shownPath(saveRoot + "\\save") + "\n";
+        return "porukane: " + why + " and the player's own data folder is unknown: nothing can be saved\n";
+    return "porukane: " + why + ": saves and settings go to " + shownPath(saveRoot + "\\save") + "\n";
 }
 
 std::string shownPath(const TextBuffer& path) {
