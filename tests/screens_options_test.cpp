@@ -3,6 +3,7 @@
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/game_state.h"
+#include "frame/language.h"
 #include "frame/options.h"
 #include "frame/sound.h"
 #include "kit/sound.h"
@@ -26,12 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // Rows of the options page, in order.
-constexpr int effectsRow = 0, damageRow = 2, speedRow = 3, retryRow = 4;
+constexpr int effectsRow = 0, languageRow = 1, damageRow = 3, speedRow = 4, retryRow = 5;
 
 class OptionsPageTest : public ScreenTest {
 protected:
     void TearDown() override {
         resetOptions();
+        languageThisRun = -1;
+        setLanguage(Language::japanese);
         ScreenTest::TearDown();
     }
     void openConfig() {
@@ -109,9 +112,9 @@ TEST_F(OptionsPageTest, CursorPassesOverTheAssistHeadingAndWraps) {
         moveDown(1);
         rows.push_back(popupCursor.index);
     }
-    EXPECT_EQ(rows,
-              (std::vector<int>{damageRow, speedRow, retryRow, optionsPageSaveRow(), effectsRow, damageRow}));
-    EXPECT_EQ(popupCursor.y, optionsPageCursorY(damageRow));
+    EXPECT_EQ(rows, (std::vector<int>{languageRow, damageRow, speedRow, retryRow, optionsPageSaveRow(),
+                                      effectsRow, languageRow}));
+    EXPECT_EQ(popupCursor.y, optionsPageCursorY(languageRow));
 }
 
 struct ChoiceCase {
@@ -128,7 +131,7 @@ TEST_P(OptionChoices, DecideStepsForwardAndCancelBack) {
     const ChoiceCase& c = GetParam();
     openConfig();
     turnRight();
-    moveDown(c.row == damageRow ? 1 : c.row - 1);
+    moveDown(c.row - 1); // past the language row and the heading
     ASSERT_EQ(popupCursor.index, c.row);
     for (int wanted : c.byDecide) {
         pressAndRun(decide());
@@ -178,7 +181,7 @@ TEST_F(OptionsPageTest, EffectsVolumeStepsApartFromTheMusic) {
 TEST_F(OptionsPageTest, SavedOptionsReadBackAndLeaveTheTwelveKeys) {
     openConfig();
     turnRight();
-    moveDown(1);
+    moveDown(2);           // past the language row
     pressAndRun(decide()); // damage 50
     moveDown(1);
     pressAndRun(cancel()); // speed 60
@@ -187,7 +190,8 @@ TEST_F(OptionsPageTest, SavedOptionsReadBackAndLeaveTheTwelveKeys) {
     saveFromOptionsPage();
     ASSERT_EQ(currentSlot, 0);
     std::string file = readWholeFile(savePath("config.ini"));
-    for (const char* line : {"[Options]\r\n", "Damage=50\r\n", "Speed=60\r\n", "RetryFromEntrance=1\r\n"})
+    for (const char* line :
+         {"[Options]\r\n", "Damage=50\r\n", "Speed=60\r\n", "RetryFromEntrance=1\r\n", "Language=ja\r\n"})
         EXPECT_NE(file.find(line), std::string::npos) << line << " in\n" << file;
     EXPECT_EQ(file.find("EffectsVolume"), std::string::npos) << "the effects still follow the music";
     for (const char* key : {"スクリーンモード=0", "BGMボリューム=0", "決定=0", "キャンセル=1", "ジャンプ=0",
@@ -218,8 +222,46 @@ TEST_F(OptionsPageTest, GoldenOptionsPage) {
     options.retryFromEntrance = 1;
     openConfig();
     turnRight();
-    moveDown(3); // the note of the retry row
+    moveDown(4); // the note of the retry row
     EXPECT_EQ(screen_driver::compareWithGolden("config_options"), "");
+}
+
+TEST_F(OptionsPageTest, TheLanguageRowSwitchesAtOnceAndIsSavedForTheNextStart) {
+    openConfig();
+    turnRight();
+    moveDown(1);
+    ASSERT_EQ(popupCursor.index, languageRow);
+    pressAndRun(decide());
+    EXPECT_EQ(options.language, Language::english);
+    EXPECT_EQ(currentLanguage(), Language::english);
+    idle(1);
+    runQueued();
+    // the page is English from the next frame on
+    EXPECT_EQ(screen_driver::compareWithGolden("config_options_en"), "");
+    saveFromOptionsPage();
+    ASSERT_EQ(currentSlot, 0);
+    idle(2);
+    runQueued();
+    // the title behind it too: its logo, slot labels and entries
+    EXPECT_EQ(screen_driver::compareWithGolden("title_en"), "");
+    EXPECT_NE(readWholeFile(savePath("config.ini")).find("Language=en\r\n"), std::string::npos);
+    setLanguage(Language::japanese);
+    readConfig();
+    applyLanguage(options.language);
+    EXPECT_EQ(currentLanguage(), Language::english);
+}
+
+TEST_F(OptionsPageTest, ChoosingOnThePageOverridesTheLanguageOfTheRun) {
+    languageThisRun = 1; // --lang en
+    applyLanguage(Language::japanese);
+    openConfig();
+    turnRight();
+    moveDown(1);
+    pressAndRun(decide()); // the setting was Japanese: now English, as shown
+    EXPECT_EQ(options.language, Language::english);
+    pressAndRun(cancel()); // and back to Japanese, which now holds
+    EXPECT_EQ(options.language, Language::japanese);
+    EXPECT_EQ(currentLanguage(), Language::japanese);
 }
 
 // ---- the [Options] section as read ---------------------------------------------

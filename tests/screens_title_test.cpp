@@ -5,6 +5,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
 #include "kit/system.h"
@@ -318,5 +319,16 @@ TEST_F(ConfigTest, GoldenConfigurationPopup) {
     idle(1);
     runQueued();
     EXPECT_EQ(screen_driver::compareWithGolden("config"), "");
+}
+
+TEST_F(ConfigTest, GoldenConfigurationPopupInEnglish) {
+    setLanguage(Language::english);
+    config.bgmVolume = 80;
+    openConfig();
+    moveDown(4);
+    hold(buttonBit(9));
+    idle(1);
+    runQueued();
+    EXPECT_EQ(screen_driver::compareWithGolden("config_en"), "");
 }
 } // namespace

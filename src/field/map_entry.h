@@ -4,8 +4,10 @@
 // Enters the map named by area.mapName: empties the per-map pools, reads the
 // map file, loads the files it names, switches the area, places enemies and
 // platforms and re-applies opened boxes, used switches and beaten bosses.
-// Returns true when it entered. A missing or bad file changes nothing: the
-// old map stays and area.mapName is set back to its name.
+// Returns true when it entered. A missing or bad map file changes nothing:
+// the old map stays and area.mapName is set back to its name. A picture or
+// music the map names that cannot be read is named on stderr and left out;
+// the map is entered all the same.
 bool enterMap();
 
 // reload 0: the hero has left the map through the top (y < -64) or the

@@ -4,6 +4,7 @@
 #include "field/map_entry.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
+#include "frame/scene_links.h"
 #include "frame/text_buffer.h"
 #include "frame/transition.h"
 #include "hero/player_state.h"
@@ -17,7 +18,7 @@ namespace {
 struct MapEntrance {
     int entry = -1;     // the map entry it belongs to; -1 = none yet
     TextBuffer mapName; // the map entered
-    PlayerState hero;   // the hero on his first frame there
+    PlayerState hero;   // the hero on her first frame there
 };
 MapEntrance entrance;
 
@@ -62,7 +63,11 @@ void rememberEntrance() {
 }
 
 void retryFromEntrance() {
-    if (entrance.entry < 0) return;
+    // No field frame ran since the start: there is no entrance to go back to.
+    if (entrance.entry < 0) {
+        showTitle();
+        return;
+    }
     PlayerState hero = entrance.hero;
     keepProgress(hero, player);
     clearTimers(hero);

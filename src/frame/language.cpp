@@ -16,7 +16,6 @@ namespace {
 
 Language chosenLanguage = Language::japanese;
 
-constexpr const char* configFile = "\\save\\config.ini";
 constexpr const char* optionsSection = "Options";
 constexpr const char* languageKey = "Language";
 constexpr int settingSize = 64;
@@ -62,28 +61,25 @@ const char* languageCode(Language language) {
     return language == Language::english ? "en" : "ja";
 }
 
-void readLanguageSetting() {
-    if (languageThisRun >= 0) {
-        setLanguage(languageThisRun == 1 ? Language::english : Language::japanese);
-        return;
-    }
-    setLanguage(Language::japanese);
-    TextBuffer path = gamePath(configFile);
-    if (!fileExists(path)) return;
+bool readLanguageKey(const char* path, Language& language) {
     char value[settingSize] = {};
-    kit::profileReadString(optionsSection, languageKey, "", value, settingSize, path.text());
-    if (value[0] == '\0') return;
-    Language language;
-    if (languageFromCode(value, language))
-        setLanguage(language);
-    else
-        std::fprintf(stderr, "porukane: config.ini [Options] Language=%s is not ja or en; Japanese it is\n",
-                     kit::utf8FromSjis(value).c_str());
+    kit::profileReadString(optionsSection, languageKey, "", value, settingSize, path);
+    if (value[0] == '\0') return false;
+    if (languageFromCode(value, language)) return true;
+    std::fprintf(stderr, "porukane: config.ini [Options] Language=%s is not ja or en; it stays as it was\n",
+                 kit::utf8FromSjis(value).c_str());
+    return false;
 }
 
-bool writeLanguageSetting() {
-    return kit::profileWriteString(optionsSection, languageKey, languageCode(currentLanguage()),
-                                   gamePath(configFile).text());
+bool writeLanguageKey(const char* path, Language language) {
+    return kit::profileWriteString(optionsSection, languageKey, languageCode(language), path);
+}
+
+void applyLanguage(Language configured) {
+    if (languageThisRun >= 0)
+        setLanguage(languageThisRun == 1 ? Language::english : Language::japanese);
+    else
+        setLanguage(configured);
 }
 
 const char* localized(const char* japanese) {

@@ -21,12 +21,15 @@ const char* languageCode(Language language);
 // to the settings; -1 = as configured.
 extern int languageThisRun;
 
-// Sets the language from --lang, else from the Language key of the
-// [Options] section of \save\config.ini; Japanese without either. A value
-// the game does not know is reported on stderr and reads as Japanese.
-void readLanguageSetting();
-// Writes the current language to the [Options] section of \save\config.ini.
-bool writeLanguageSetting();
+// Reads the Language key of the [Options] section of the settings file
+// (path: Shift-JIS) into language; false when the key is missing or holds
+// neither ja nor en (the latter is reported on stderr), language unchanged.
+bool readLanguageKey(const char* path, Language& language);
+// Writes language as the Language key of the [Options] section.
+bool writeLanguageKey(const char* path, Language language);
+// Makes the configured language the current one, unless --lang chose one
+// for this run.
+void applyLanguage(Language configured);
 
 // The text a player reads, in the current language: in Japanese the text
 // itself (the same pointer), in English its English form, or the text itself

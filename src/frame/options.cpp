@@ -71,7 +71,7 @@ void readOptions(const char* path) {
     readChoice(damageKey, path, {damageFull, damageHalf, damageNone}, options.damage);
     readChoice(speedKey, path, {speedFull, speedEighty, speedSixty}, options.speed);
     readChoice(retryKey, path, {0, 1}, options.retryFromEntrance);
-    // (The language is read here.)
+    if (readLanguageKey(path, options.language)) options.stored = true;
 }
 
 void writeOptions(const char* path) {
@@ -80,5 +80,5 @@ void writeOptions(const char* path) {
     writeNumber(damageKey, options.damage, path);
     writeNumber(speedKey, options.speed, path);
     writeNumber(retryKey, options.retryFromEntrance, path);
-    // (The language is written here.)
+    writeLanguageKey(path, options.language);
 }

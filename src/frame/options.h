@@ -2,6 +2,8 @@
 // in the [Options] section of \save\config.ini beside [Config].
 #pragma once
 
+#include "frame/language.h"
+
 // Damage=100|50|0: how much of a hit's damage the hero takes, in percent.
 enum DamageTaken { damageFull = 100, damageHalf = 50, damageNone = 0 };
 // Speed=100|80|60: the game's frame rate, in percent of the usual one.
@@ -14,8 +16,8 @@ struct PlayerOptions {
     int damage = damageFull;   // Damage
     int speed = speedFull;     // Speed
     int retryFromEntrance = 0; // RetryFromEntrance=0|1: a death tries again at the map's entrance
-    // The language of the texts joins here (Language=ja|en).
-    bool stored = false; // [Options] is in the file, or the page changed something
+    Language language = Language::japanese; // Language=ja|en: the language of the texts
+    bool stored = false;                    // [Options] is in the file, or the page changed something
 };
 extern PlayerOptions options;
 

@@ -9,26 +9,29 @@ namespace {
 
 // How wide the places texts are drawn in are, in pixels (text at x, up to
 // the inner edge of its window).
-constexpr int messagePage = 520; // a script page, centred in the 544-wide window
-constexpr int notice = 456;      // a notice, centred in the 480-wide window
-constexpr int question = 456;    // a question, from x 96 in the 480-wide window
-constexpr int itemBox = 416;     // the item box window's lines, from x 136
-constexpr int bottomPanel = 576; // the description lines of the home and the shop, from x 32
-constexpr int menuPanel = 528;   // the field menu's description lines, from x 80
-constexpr int caption = 576;     // the caption line at the top of the home and the shop
-constexpr int menuHeading = 160; // the field menu's heading, up to the location
-constexpr int location = 400;    // the field menu's location, from x 212
-constexpr int titleMenu = 200;   // the title's menu, from x 224
-constexpr int startMenu = 400;   // the start menu pop-up, from x 152
-constexpr int configLabel = 184; // a configuration row's label, up to its value
-constexpr int configWide = 392;  // a configuration row without a value
-constexpr int configValue = 200; // a configuration row's value, from x 344
-constexpr int homeEntry = 400;   // the home's menu entries, from x 180
-constexpr int shopList = 180;    // the shop's offer list, from x 420
-constexpr int shopPrice = 144;   // a price with its unit, from x 464
-constexpr int answer = 200;      // the yes and no of a question
-constexpr int demoCaption = 524; // the caption of the demo play, from x 58
-constexpr int windowTitle = 400; // the window's title bar
+constexpr int messagePage = 520;  // a script page, centred in the 544-wide window
+constexpr int notice = 456;       // a notice, centred in the 480-wide window
+constexpr int question = 456;     // a question, from x 96 in the 480-wide window
+constexpr int itemBox = 416;      // the item box window's lines, from x 136
+constexpr int bottomPanel = 576;  // the description lines of the home and the shop, from x 32
+constexpr int menuPanel = 528;    // the field menu's description lines, from x 80
+constexpr int caption = 576;      // the caption line at the top of the home and the shop
+constexpr int menuHeading = 160;  // the field menu's heading, up to the location
+constexpr int location = 400;     // the field menu's location, from x 212
+constexpr int titleMenu = 200;    // the title's menu, from x 224
+constexpr int startMenu = 400;    // the start menu pop-up, from x 152
+constexpr int configLabel = 184;  // a configuration row's label, up to its value
+constexpr int configWide = 392;   // a configuration row without a value
+constexpr int configValue = 200;  // a configuration row's value, from x 344
+constexpr int homeEntry = 244;    // the home's menu entries, from x 180 in their panel
+constexpr int shopList = 196;     // the shop's offer list, from x 420 in its panel
+constexpr int shopPrice = 144;    // a price with its unit, from x 464
+constexpr int answer = 200;       // the yes and no of a question
+constexpr int demoCaption = 524;  // the caption of the demo play, from x 58
+constexpr int windowTitle = 400;  // the window's title bar
+constexpr int assistMarker = 600; // the assists on, right-aligned at x 632
+constexpr int gameOverHint = 600; // centred on the screen under the game-over sign
+constexpr int pageHeading = 160;  // the options page's way back, from x 392 in the window
 
 constexpr TranslatedText table[] = {
     // the window and the title
@@ -40,7 +43,7 @@ constexpr TranslatedText table[] = {
     {"最初から始める", "New Game", startMenu},
     {"キャンセル", "Cancel", startMenu},
     {"デモプレイ中につき主人公はランダムな動きしてますｗ",
-     "DEMO PLAY - the hero is just wandering about at random. lol", demoCaption},
+     "DEMO PLAY: our hero is just wandering at random. lol", demoCaption},
 
     // the configuration screen
     {"ウィンドウモード (再起動後適用)", "Window mode (after a restart)", configWide},
@@ -56,6 +59,36 @@ constexpr TranslatedText table[] = {
     {"メニュー表示", "Menu", configLabel},
     {"%sボタン", "Button %s", configValue},
     {"設定保存", "Save Settings", configWide},
+
+    // the options page of the configuration screen
+    {"オプション", "Options", configLabel},
+    {"← 基本設定", "<- Settings", pageHeading},
+    {"言語", "Language", configLabel},
+    {"効果音ボリューム", "Effects Volume", configLabel},
+    {"アシスト (オンの間は画面に表示)", "Assists (shown on screen while on)", configWide},
+    {"受けるダメージ", "Damage Taken", configLabel},
+    {"ゲーム速度", "Game Speed", configLabel},
+    {"倒れたら入口から", "Retry at Entrance", configLabel},
+    {"なし", "None", configValue},
+    {"オン", "On", configValue},
+    {"オフ", "Off", configValue},
+    {"決定で上げる・キャンセルで下げる", "Decide raises, Cancel lowers", configWide},
+    {"敵やトゲから受けるダメージ", "Damage from enemies and spikes", configWide},
+    {"ゲーム全体の速さ", "How fast the whole game runs", configWide},
+    {"マップに入った時のライフと魔力で", "With the life and magic you entered with", configWide},
+    {"両方のページの設定を保存して閉じる", "Save both pages and close", configWide},
+
+    // the assists shown under the keys and coins while on, right-aligned
+    {"アシスト ", "Assist: ", assistMarker},
+    {"・", ", ", assistMarker},
+    {"ダメージ半分", "Half Damage", assistMarker},
+    {"ダメージなし", "No Damage", assistMarker},
+    {"速度80%", "Speed 80%", assistMarker},
+    {"速度60%", "Speed 60%", assistMarker},
+    {"入口から再開", "Retry at Entrance", assistMarker},
+
+    // game over, with the retry from the entrance on
+    {"Zキー(決定)でマップの入口からやり直し", "Z (Decide): try again from the map's entrance", gameOverHint},
 
     // questions and notices
     {"はい", "Yes", answer},

@@ -244,7 +244,7 @@ bool decodePictures(const char* sjisPath, pixman_image_t*& opaque, pixman_image_
     SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!loaded) {
         // Otherwise a missing picture is only a silent black hole on screen.
-        std::fprintf(stderr, "porukane: cannot read the picture %s (%s)\n", path.c_str(), IMG_GetError());
+        detail::reportUnreadable("picture", path, IMG_GetError());
         return false;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -290,8 +290,7 @@ int loadSound(const char* sjisPath, int voices) {
     sound.fileName = fileNameOf(path);
     if (!loadData(sound, path)) {
         // Otherwise a missing sound or piece of music is simply never heard.
-        std::fprintf(stderr, "porukane: cannot read the sound %s (%s)\n", path.c_str(),
-                     whyUnreadable(path).c_str());
+        detail::reportUnreadable("sound", path, whyUnreadable(path));
         return -1;
     }
     int voiceCount = sound.load == SoundLoad::Streamed ? 1 : std::clamp(voices, 1, maxVoices);

@@ -3,6 +3,7 @@
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/options.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
@@ -94,8 +95,8 @@ void drawGameOver() {
         if (retry) {
             kit::drawImagePart(pictureX, pictureY, 0, 0, pictureWidth, pictureTitleHeight, gameOverImage(),
                                true);
-            drawShadowText(kit::screenWidth / 2 - kit::textWidth(retryHint) / 2, retryHintY, retryHint,
-                           colourYellow);
+            const char* hint = localized(retryHint);
+            drawShadowText(kit::screenWidth / 2 - kit::textWidth(hint) / 2, retryHintY, hint, colourYellow);
         } else {
             kit::drawImage(pictureX, pictureY, gameOverImage(), true);
         }

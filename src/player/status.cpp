@@ -2,6 +2,7 @@
 
 #include "enemies/enemies.h"
 #include "frame/assets.h"
+#include "frame/language.h"
 #include "frame/options.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
@@ -9,6 +10,7 @@
 #include "player/player.h"
 #include "ui/message_window.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -76,6 +78,16 @@ constexpr NumberPlace numberPlaces[] = {
     {3, 144, 183, 0},  // max magic
 };
 
+// The magic points as the status shows them: truncated, and held only at
+// the limits of int (a save may give the hero any maximum).
+int shownMagic() {
+    double magic = player.magic;
+    if (magic != magic) return 0;
+    if (magic <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (magic >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(magic);
+}
+
 int statusValue(int which) {
     switch (which) {
     case statusKeys:
@@ -87,7 +99,7 @@ int statusValue(int which) {
     case statusMaxLife:
         return player.maxLife;
     case statusMagic:
-        return truncateToInt(player.magic);
+        return shownMagic();
     default:
         return player.maxMagic;
     }
@@ -163,7 +175,10 @@ constexpr int assistMarkerRight = 632, assistMarkerY = 40;
 
 std::string assistMarkerText() {
     std::string text;
-    auto add = [&text](const char* part) { text += (text.empty() ? "アシスト " : "・") + std::string(part); };
+    auto add = [&text](const char* part) {
+        text += localized(text.empty() ? "アシスト " : "・");
+        text += localized(part);
+    };
     if (options.damage == damageHalf) add("ダメージ半分");
     if (options.damage == damageNone) add("ダメージなし");
     if (options.speed == speedEighty) add("速度80%");
@@ -181,7 +196,7 @@ void drawAssistMarker() {
 } // namespace
 
 void drawStatus() {
-    int m = truncateToInt(player.magic);
+    int m = shownMagic();
     kit::setBlend(kit::Blend::Alpha, statusOpacity);
     if (player.shotKind >= 0 && player.shotKind < shotKindCount)
         kit::drawImage(shotIconX, shotIconY, assets.shotIcon[player.shotKind], true);

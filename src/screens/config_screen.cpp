@@ -35,6 +35,7 @@ enum ConfigPage { settingsPage = 0, optionsPage = 1 };
 struct ConfigPages {
     int page = settingsPage;
     int settingsIndex = 0, settingsY = firstCursorY;
+    Language languageAtOpening = Language::japanese;
 };
 ConfigPages pages;
 
@@ -180,6 +181,8 @@ void closeWindow() {
     if (!closePopupWindow(configWindow)) return;
     titleScreen.startChoice = 0;
     currentSlot = titleMainMenu;
+    // The title behind the window speaks the new language from here on.
+    if (currentLanguage() != pages.languageAtOpening) refreshTitleTexts();
 }
 
 } // namespace
@@ -197,7 +200,7 @@ int loweredVolume(int volume) {
 void configFrame() {
     switch (popup.popupPhase) {
     case popupOpening:
-        if (popup.popupFrame == 0) pages = ConfigPages{};
+        if (popup.popupFrame == 0) pages = ConfigPages{settingsPage, 0, firstCursorY, currentLanguage()};
         openPopupWindow(configWindow, firstCursorY);
         break;
     case popupActive:

@@ -3,6 +3,7 @@
 
 #include "frame/assets.h"
 #include "frame/config.h"
+#include "frame/language.h"
 #include "frame/options.h"
 #include "frame/sound.h"
 #include "frame/text_buffer.h"
@@ -27,7 +28,7 @@ TextBuffer effectsVolumeValue() {
 
 TextBuffer damageValue() {
     if (options.damage == damageHalf) return TextBuffer("50%");
-    if (options.damage == damageNone) return TextBuffer("なし");
+    if (options.damage == damageNone) return TextBuffer(localized("なし"));
     return TextBuffer("100%");
 }
 
@@ -36,7 +37,21 @@ TextBuffer speedValue() {
 }
 
 TextBuffer retryValue() {
-    return TextBuffer(options.retryFromEntrance == 1 ? "オン" : "オフ");
+    return TextBuffer(localized(options.retryFromEntrance == 1 ? "オン" : "オフ"));
+}
+
+// Each language is named in its own words, so a player who cannot read the
+// other one still finds their own.
+TextBuffer languageValue() {
+    return TextBuffer(options.language == Language::english ? "English" : "日本語");
+}
+
+void changeLanguage(int) {
+    options.language = options.language == Language::english ? Language::japanese : Language::english;
+    // The player's choice rules from now on, over a --lang of this run; the
+    // page itself is drawn in the new language from the next frame.
+    languageThisRun = -1;
+    applyLanguage(options.language);
 }
 
 void changeEffectsVolume(int direction) {
@@ -75,7 +90,7 @@ struct OptionRow {
 
 const OptionRow optionRows[] = {
     {"効果音ボリューム", effectsVolumeValue, changeEffectsVolume, "決定で上げる・キャンセルで下げる"},
-    // The language row (言語) joins here.
+    {"言語", languageValue, changeLanguage, "日本語 / English"},
     {"アシスト (オンの間は画面に表示)", nullptr, nullptr, ""},
     {"受けるダメージ", damageValue, changeDamage, "敵やトゲから受けるダメージ"},
     {"ゲーム速度", speedValue, changeSpeed, "ゲーム全体の速さ"},
@@ -106,23 +121,23 @@ int optionsPageCursorY(int row) {
 }
 
 void drawOptionsPage(int cursorRow) {
-    drawShadowText(labelX, firstTextY, "オプション", colourYellow);
-    drawShadowText(headingValueX, firstTextY, "← 基本設定", colourGrey);
+    drawShadowText(labelX, firstTextY, localized("オプション"), colourYellow);
+    drawShadowText(headingValueX, firstTextY, localized("← 基本設定"), colourGrey);
     for (int row = 0; row < optionRowCount; ++row) {
         const OptionRow& option = optionRows[row];
         int y = firstTextY + rowSpacing * lineOf(row);
         if (option.value == nullptr) {
-            drawShadowText(labelX, y, option.label, colourLightBlue);
+            drawShadowText(labelX, y, localized(option.label), colourLightBlue);
             continue;
         }
-        drawShadowText(labelX, y, option.label, colourWhite);
+        drawShadowText(labelX, y, localized(option.label), colourWhite);
         drawShadowText(valueX, y, option.value(), colourWhite);
     }
-    drawShadowText(labelX, firstTextY + rowSpacing * saveLine, "設定保存", colourWhite);
+    drawShadowText(labelX, firstTextY + rowSpacing * saveLine, localized("設定保存"), colourWhite);
     const char* note = cursorRow == optionRowCount                    ? saveNote
                        : cursorRow >= 0 && cursorRow < optionRowCount ? optionRows[cursorRow].note
                                                                       : "";
-    drawShadowText(labelX, firstTextY + rowSpacing * noteLine, note, colourGrey);
+    drawShadowText(labelX, firstTextY + rowSpacing * noteLine, localized(note), colourGrey);
 }
 
 void changeOptionRow(int row, int direction) {

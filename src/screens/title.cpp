@@ -224,16 +224,20 @@ TextBuffer buildSlotLabel(int slot) {
     return label;
 }
 
+void refreshTitleTexts() {
+    deleteTitleImages();
+    for (int i = 0; i < titleImageCount; ++i)
+        titleScreen.titleImage[i] = kit::loadImage(gamePath(titleImageFiles[i]).text());
+    for (int slot = 1; slot <= slotCount; ++slot) menuTexts.menuLabel[slot - 1] = buildSlotLabel(slot);
+}
+
 void setUpTitle() {
     recreateWorkImage(assets.screenShot);
     recreateWorkImage(assets.transitionShot);
     recreateWorkImage(assets.spareShot);
     deletePopupWindowImages();
     recreateWorkImage(assets.menuBackground);
-    deleteTitleImages();
-    for (int i = 0; i < titleImageCount; ++i)
-        titleScreen.titleImage[i] = kit::loadImage(gamePath(titleImageFiles[i]).text());
-    for (int slot = 1; slot <= slotCount; ++slot) menuTexts.menuLabel[slot - 1] = buildSlotLabel(slot);
+    refreshTitleTexts();
 
     menuCursor.y = mainFirstY;
     menuCursor.index = 0;

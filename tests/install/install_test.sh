@@ -10,7 +10,8 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
 
 for f in bin/porukane bin/porukane-headless share/porukane/installed-copy.txt share/porukane/default-config.ini \
-         share/applications/org.porukane.porukane.desktop share/metainfo/org.porukane.porukane.metainfo.xml; do
+         share/applications/org.porukane.porukane.desktop share/metainfo/org.porukane.porukane.metainfo.xml \
+         share/doc/porukane/copyright; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 for d in data sound map text; do

@@ -93,6 +93,19 @@ bool makeTrack(const fs::path& score, const fs::path& soundFolder, const fs::pat
     std::printf("  %-22s %6.2f s  %6.1f LUFS  range %4.1f LU  true peak %6.1f dB  longest silence %.2f s\n",
                 (name + (track.loops ? "" : " (once)")).c_str(), track.seconds, loudness.integrated,
                 loudness.range, audio::toDecibels(loudness.truePeak), loudness.longestSilence);
+    // Each section's own loudness shows the form: a quieter passage, a swell.
+    std::string form;
+    for (const audio::MusicSection& section : track.sections) {
+        auto first = size_t(section.startSeconds * audio::kSampleRate) * 2;
+        auto last = std::min(track.samples.size(), first + size_t(section.seconds * audio::kSampleRate) * 2);
+        if (first >= last) continue;
+        std::vector<float> part(track.samples.begin() + long(first), track.samples.begin() + long(last));
+        char text[64];
+        std::snprintf(text, sizeof text, " %s %.0fs %.1f", section.name.c_str(), section.seconds,
+                      audio::measureLoudness(part, 2, audio::kSampleRate, false).integrated);
+        form += text;
+    }
+    if (!form.empty()) std::printf("  %-22s sections (length, LUFS):%s\n", "", form.c_str());
     return true;
 }
 

@@ -869,6 +869,11 @@ bool renderMusic(const std::string& scorePath, MusicTrack& out, std::string& err
     out.samples = interleaveAndLevel(dry, score.levelDb, score.loops);
     out.loops = score.loops;
     out.seconds = double(dry.left.size()) / kSampleRate;
+    double secondsPerBar = score.meter * 60.0 / score.tempo;
+    out.sections.clear();
+    for (const Section& section : score.sections)
+        out.sections.push_back(
+            {section.name, (section.firstBar - 1) * secondsPerBar, section.bars * secondsPerBar});
     return true;
 }
 

@@ -38,10 +38,17 @@
 
 namespace audio {
 
+struct MusicSection {
+    std::string name;
+    double startSeconds = 0.0;
+    double seconds = 0.0;
+};
+
 struct MusicTrack {
     std::vector<float> samples; // interleaved stereo
     bool loops = true;
     double seconds = 0.0;
+    std::vector<MusicSection> sections; // empty when the score has none
 };
 
 bool renderMusic(const std::string& scorePath, MusicTrack& out, std::string& error);
