@@ -251,7 +251,8 @@ void placeHeroAtEdge(bool leftThroughTop) {
     if (leftThroughTop) {
         player.y = arriveFromBelowY;
         player.airborne = 1;
-        player.vy = -(riseBaseSpeed + player.jumpLevel);
+        // In floating point: the jump level may be any number a save held.
+        player.vy = -(riseBaseSpeed + static_cast<double>(player.jumpLevel));
         player.noJumpCut = 1;
     } else {
         player.y = arriveFromAboveY;

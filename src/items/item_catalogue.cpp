@@ -184,20 +184,6 @@ const char* orEmpty(const char* text) {
 
 } // namespace
 
-int addSaturated(int value, int gain) {
-    long long sum = static_cast<long long>(value) + gain;
-    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
-
-void holdRecordInReach() {
-    player.coins = std::clamp(player.coins, 0, coinLimit);
-    player.keys = std::clamp(player.keys, 0, keyPurchaseLimit);
-    player.maxLife = std::clamp(player.maxLife, 0, statLimit);
-    player.maxMagic = std::clamp(player.maxMagic, 0, statLimit);
-    for (int item = 0; item < itemKindCount; ++item)
-        if (int* level = levelRaisedBy(item)) *level = std::clamp(*level, 0, levelLimit);
-}
-
 void grantItem(int item) {
     itemWindowText.caption.assign("");
     itemWindowText.message.assign("");

@@ -75,7 +75,6 @@ void decodeWords(const uint8_t (&bytes)[saveFileBytes], int32_t (&words)[saveWor
 void applySavedWords(const int32_t (&words)[saveWordCount]) {
     int index = 0;
     visitSavedFields([&](int& field) { field = words[index++]; });
-    holdRecordInReach();
     player.life = player.shownLife = player.maxLife;
     player.magic = player.maxMagic;
 }

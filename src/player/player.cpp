@@ -3,6 +3,7 @@
 #include "enemies/effects.h"
 #include "frame/assets.h"
 #include "frame/input.h"
+#include "frame/saturating.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
 #include "hero/camera.h"
@@ -115,7 +116,7 @@ int probeWall(int wallX) {
 }
 
 void hurtBySpikes() {
-    player.life -= assistedLoss(spikeDamage);
+    player.life = subtractSaturated(player.life, assistedLoss(spikeDamage));
     player.lifeFlashTimer = lifeFlashFrames;
     player.invulnerableTimer = spikeInvulnerableFrames;
     playEffect(assets.seHit1);

@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "ui/message_window.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -77,6 +78,16 @@ constexpr NumberPlace numberPlaces[] = {
     {3, 144, 183, 0},  // max magic
 };
 
+// The magic points as the status shows them: truncated, and held only at
+// the limits of int (a save may give the hero any maximum).
+int shownMagic() {
+    double magic = player.magic;
+    if (magic != magic) return 0;
+    if (magic <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (magic >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(magic);
+}
+
 int statusValue(int which) {
     switch (which) {
     case statusKeys:
@@ -88,7 +99,7 @@ int statusValue(int which) {
     case statusMaxLife:
         return player.maxLife;
     case statusMagic:
-        return truncateToInt(player.magic);
+        return shownMagic();
     default:
         return player.maxMagic;
     }
@@ -185,7 +196,7 @@ void drawAssistMarker() {
 } // namespace
 
 void drawStatus() {
-    int m = truncateToInt(player.magic);
+    int m = shownMagic();
     kit::setBlend(kit::Blend::Alpha, statusOpacity);
     if (player.shotKind >= 0 && player.shotKind < shotKindCount)
         kit::drawImage(shotIconX, shotIconY, assets.shotIcon[player.shotKind], true);
