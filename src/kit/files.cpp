@@ -333,6 +333,7 @@ bool writeFileAtomic(const char* sjisPath, const void* data, size_t size) {
         return false;
     }
     if (stepRuns(WriteStep::syncFolder)) syncDirectoryOf(target);
+    detail::pageFileWritten();
     return true;
 }
 

@@ -108,6 +108,18 @@ std::string sjisToUtf8(std::string_view sjis);
 // UTF-8 to Shift-JIS; a character CP932 cannot hold becomes '?'.
 std::string utf8ToSjis(std::string_view utf8);
 
+// ---- the page around the web build (web_page.cpp; nothing elsewhere) --------
+// A frame wait ends: the page may hold the game here (its tests read the
+// picture of an exact frame) and measures the cost of each frame.
+void pageFrameWaitEnds();
+// A frame wait begins: the game's work for the frame is done; the deadline
+// is on the page's clock (milliseconds, as emscripten_get_now).
+void pageFrameWaitBegins(int64_t deadlineMs);
+// A file was written whole: the page stores the save folder.
+void pageFileWritten();
+// Shows the 640x480 xRGB picture on the page's canvas (only what changed).
+void pagePresent(const uint32_t* pixels, int stride);
+
 // ---- reading files (files.cpp) ------------------------------------------------
 // Opens a regular file for reading without ever waiting on it: a FIFO, a
 // device or a folder in a file's place gives -1 at once, as a missing file

@@ -210,12 +210,19 @@ void work() {
     SDL_TLSCleanup();
     // The decodes' passing memory (surfaces, colour tables) goes back to the
     // system instead of staying with this thread's heap for good.
+#if defined(__GLIBC__)
     malloc_trim(0);
+#endif
 }
 
 } // namespace
 
 void decodePicturesAhead(const std::vector<std::string>& sjisPaths) {
+#if defined(__EMSCRIPTEN__)
+    // A page has no second thread: every picture is decoded when first loaded.
+    (void)sjisPaths;
+    return;
+#endif
     if (ahead.worker.joinable() || !ahead.entries.empty()) return;
     for (const std::string& path : sjisPaths) {
         if (path.empty() || ahead.byPath.count(path)) continue;

@@ -14,6 +14,10 @@
 #include <random>
 #include <time.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 namespace kit {
 namespace {
 
@@ -55,6 +59,18 @@ SystemState& systemState() {
     return state;
 }
 
+#if defined(__EMSCRIPTEN__)
+int64_t monotonicNs() {
+    return static_cast<int64_t>(emscripten_get_now() * 1e6);
+}
+
+// In a page every sleep hands the browser its turn (the game's loops run
+// on through Asyncify), and the browser's timers decide the wake-up.
+void sleepUntil(int64_t markNs) {
+    int64_t leftNs = markNs - monotonicNs();
+    emscripten_sleep(static_cast<unsigned>(std::max<int64_t>(leftNs / nsPerMs, 0)));
+}
+#else
 int64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -69,6 +85,7 @@ void sleepUntil(int64_t markNs) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &mark, nullptr) == EINTR) {
     }
 }
+#endif
 
 // How long before a deadline the sleep must end so that, with the
 // oversleep seen lately, the frame still wakes early in its millisecond.
@@ -76,7 +93,7 @@ int64_t spinNeededNs(const SystemState& state) {
     return std::clamp(state.oversleepNs - wakeToleranceNs, int64_t{0}, longestSpinNs);
 }
 
-void rememberOversleep(SystemState& state, int64_t oversleepNs) {
+[[maybe_unused]] void rememberOversleep(SystemState& state, int64_t oversleepNs) {
     int64_t sample = std::min(oversleepNs, largestOversleepNs);
     state.oversleepNs += (sample - state.oversleepNs) / oversleepFrames;
 }
@@ -265,7 +282,11 @@ void waitMs(int ms) {
         detail::pumpEvents();
         int64_t left = deadline - clockMs();
         if (left <= 0 || detail::quitSignalled()) return;
+#if defined(__EMSCRIPTEN__)
+        emscripten_sleep(static_cast<unsigned>(std::min(left, waitSliceMs)));
+#else
         SDL_Delay(static_cast<Uint32>(std::min(left, waitSliceMs)));
+#endif
     }
 }
 
@@ -278,12 +299,21 @@ void waitFrame(int64_t deadline) {
     SystemState& state = systemState();
     int64_t deadlineNs = (state.started ? state.startNs : 0) + deadline * nsPerMs;
     int64_t markNs = deadlineNs - spinNeededNs(state);
+#if defined(__EMSCRIPTEN__)
+    // Spinning would hold the page; the frame always yields once, so the
+    // browser draws the canvas and delivers input even when the game is late.
+    (void)markNs;
+    detail::pageFrameWaitBegins(deadlineNs / nsPerMs);
+    sleepUntil(deadlineNs);
+    detail::pageFrameWaitEnds();
+#else
     if (monotonicNs() < markNs) {
         sleepUntil(markNs);
         rememberOversleep(state, monotonicNs() - markNs);
     }
     while (monotonicNs() < deadlineNs) {
     }
+#endif
     // Once a frame: the window's events for the frame about to run.
     detail::pumpEvents();
     detail::inputFrameBegins();

@@ -27,6 +27,7 @@ enum class Presenter {
     renderer, // SDL's accelerated renderer and a streaming texture
     surface,  // the window's surface, composed into by pixman
     software, // SDL's software renderer (when the surface cannot be had)
+    page,     // the web build: the page's canvas, drawn by the page (web_page.cpp)
 };
 
 struct Video {
@@ -139,6 +140,10 @@ bool presenterFromEnvironment(Presenter& presenter) {
 }
 
 Presenter choosePresenter(bool software) {
+#if defined(__EMSCRIPTEN__)
+    (void)software;
+    return Presenter::page;
+#endif
     Presenter presenter = Presenter::surface;
     if (presenterFromEnvironment(presenter)) return presenter;
     if (software) return Presenter::surface;
@@ -274,6 +279,11 @@ void presentThroughSurface(bool onlyChanges) {
 }
 
 void present() {
+    if (video.presenter == Presenter::page) {
+        pixman_image_t* back = detail::backBuffer();
+        if (back) detail::pagePresent(pixman_image_get_data(back), pixman_image_get_stride(back));
+        return;
+    }
     if (video.presenter == Presenter::surface) {
         presentThroughSurface(false);
         return;
@@ -351,7 +361,7 @@ void applyWindowIcon() {
 // Full screen from the start: the window is made over the whole display, as
 // Alt+Enter lays it, so that a bare X server (no window manager to honour
 // the request) shows all of it; Alt+Enter gives it the usual window.
-SDL_Rect fullScreenPlace() {
+[[maybe_unused]] SDL_Rect fullScreenPlace() {
     SDL_Rect display{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
     if (SDL_GetDisplayBounds(0, &display) != 0)
         display = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
@@ -383,12 +393,18 @@ bool openWindow(const char* utf8Title, bool windowed) {
         }
         video.ownsVideoSubsystem = true;
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas keeps the picture's own size; the page scales it.
+    (void)windowed;
+    Uint32 flags = 0;
+#else
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!windowed) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         place = fullScreenPlace();
     }
+#endif
     video.window = SDL_CreateWindow(utf8Title ? utf8Title : "", place.x, place.y, place.w, place.h, flags);
     if (!video.window) {
         std::fprintf(stderr, "porukane: cannot open the window: %s\n", SDL_GetError());
@@ -396,6 +412,10 @@ bool openWindow(const char* utf8Title, bool windowed) {
     }
     applyWindowIcon();
     SDL_SetWindowMinimumSize(video.window, screenWidth / 4, screenHeight / 4);
+    if (video.presenter == Presenter::page) {
+        present();
+        return true;
+    }
     if (video.presenter == Presenter::surface) {
         if (windowSurfaceImage() != nullptr) {
             present();
@@ -431,6 +451,10 @@ void flip() {
     }
     const uint32_t* pixels = pixman_image_get_data(back);
     int stride = pixman_image_get_stride(back);
+    if (video.presenter == Presenter::page) {
+        detail::pagePresent(pixels, stride);
+        return;
+    }
     if (video.presenter == Presenter::surface) {
         presentThroughSurface(true);
         return;
