@@ -16,6 +16,7 @@
 #include "frame/game_state.h"
 #include "hero/player_state.h"
 #include "kit/input_script.h"
+#include "kit/text.h"
 #include "player/player_shots.h"
 #include "world/area.h"
 #include "world/tile_map.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -593,6 +596,35 @@ TEST(MainDungeonLessons, AStopsABeesShotOnceTheShieldIsOwned) {
     beeShotAtTheHero();
     frames(40);
     EXPECT_LT(player.life, player.maxLife) << "unshielded, the shot hurts";
+}
+
+// ---- every page fits its window ----------------------------------------------------
+
+// A page's lines are centred on y 230, 28 pixels apart: five lines stay
+// inside the message window's frame (y 160 to 320), a sixth would start on
+// its top edge. Lines stay clear of the frame's sides (the window is 544
+// wide, its frame about 16 on each side).
+TEST(SignPages, EveryShippedPageFitsInsideTheWindowFrame) {
+    harness::start();
+    constexpr int pageLinesInsideFrame = 5;
+    constexpr int lineRoom = 544 - 2 * 16;
+    namespace fs = std::filesystem;
+    int pages = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PORUKANE_GAME_DIR) / "text")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("[MSG] ", 0) != 0 && name.rfind("[BOSS] ", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        EXPECT_LE(static_cast<int>(lines.size()), pageLinesInsideFrame);
+        for (const std::string& line : lines) EXPECT_LE(kit::textWidth(line.c_str()), lineRoom) << "too wide";
+        ++pages;
+    }
+    EXPECT_GT(pages, 80);
 }
 
 } // namespace

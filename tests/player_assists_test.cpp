@@ -166,7 +166,7 @@ TEST_F(AssistTest, RetryPutsTheHeroBackAtTheEntranceWithHisEntryLifeAndMagic) {
     EXPECT_EQ(player.life, 90);
     EXPECT_EQ(player.shownLife, 90);
     EXPECT_EQ(player.magic, 40.5);
-    EXPECT_EQ(player.coins, 33) << "what he gained on the way stays his";
+    EXPECT_EQ(player.coins, 33) << "what she gained on the way stays hers";
     harness::runFrames(20);
     EXPECT_EQ(game.scene, sceneField);
     EXPECT_EQ(player.x, 300);

@@ -18,7 +18,7 @@ namespace {
 struct MapEntrance {
     int entry = -1;     // the map entry it belongs to; -1 = none yet
     TextBuffer mapName; // the map entered
-    PlayerState hero;   // the hero on his first frame there
+    PlayerState hero;   // the hero on her first frame there
 };
 MapEntrance entrance;
 
