@@ -8,7 +8,14 @@
 # through a layer's include root finds the copy.
 
 if(SJIS_COPIES)
-  add_executable(sjis_literals ${CMAKE_SOURCE_DIR}/tools/sjis_literals/main.cpp)
+  if(PORUKANE_HOST_SJIS_LITERALS)
+    # A cross build (the web build) cannot run what it compiles: it uses the
+    # tool of a native build.
+    add_executable(sjis_literals IMPORTED)
+    set_target_properties(sjis_literals PROPERTIES IMPORTED_LOCATION ${PORUKANE_HOST_SJIS_LITERALS})
+  else()
+    add_executable(sjis_literals ${CMAKE_SOURCE_DIR}/tools/sjis_literals/main.cpp)
+  endif()
   file(GLOB_RECURSE sjis_originals CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
     ${CMAKE_SOURCE_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.h

@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libpixman-1-dev libfontconfig-dev fonts-ipafont-gothic
   lame libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  xvfb xauth xdotool imagemagick desktop-file-utils appstream
+  xvfb xauth xdotool x11-utils openbox imagemagick desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

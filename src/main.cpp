@@ -2,6 +2,7 @@
 #include "frame/command_line.h"
 #include "frame/config.h"
 #include "frame/game_folders.h"
+#include "frame/language.h"
 #include "game/startup.h"
 #include "kit/input.h"
 
@@ -67,5 +68,7 @@ int main(int argc, char** argv) {
     }
     if (!prepareInputScripts(options)) return badCommandLine;
     windowModeThisRun = options.windowMode;
+    Language language;
+    if (languageFromCode(options.language, language)) languageThisRun = language == Language::english ? 1 : 0;
     return runGame(base.text()) == 0 ? 0 : gameFailed;
 }

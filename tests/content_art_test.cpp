@@ -47,7 +47,7 @@ const Picture screenPictures[] = {
     {"st_shop_window02.png", 1, 1, 1, 608, 416, true},
     {"st_menu_window01.png", 1, 1, 1, 608, 416, true},
     {"st_menu_window02.png", 1, 1, 1, 608, 416, true},
-    {"st_gameover.png", 1, 1, 1, 340, 80, true},
+    {"st_gameover.png", 1, 1, 1, 340, 112, true},
     {"bg_opening.png", 1, 1, 1, 640, 480, false},
     {"bg_ending_01.png", 1, 1, 1, 640, 480, false},
     {"bg_ending_02.png", 1, 1, 1, 640, 480, false},

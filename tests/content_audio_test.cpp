@@ -1,5 +1,8 @@
 // The generated sound folder: every effect the game loads and every music track
-// the maps and scenes name must be there and be sound files the game can play.
+// the maps and scenes name must be there and be sound files the game can play;
+// the pieces are long, shaped, loop without a seam and never clip.
+#include "loudness.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,25 +33,34 @@ struct MusicExpectation {
     const char* name;
     double shortestSeconds;
     double longestSeconds;
+    bool formed; // a piece heard for long: 90 s or more, in sections, with a loudness range
 };
 
-constexpr double kLoopShortest = 29.0;
-constexpr double kLoopLongest = 61.0;
+constexpr double kFormedShortest = 90.0;
+constexpr double kFormedLongest = 180.0;
 const MusicExpectation kMusic[] = {
-    {"BGM_Main", kLoopShortest, kLoopLongest},
-    {"BGM_Title", kLoopShortest, kLoopLongest},
-    {"BGM_Shop", kLoopShortest, kLoopLongest},
-    {"BGM_Home", kLoopShortest, kLoopLongest},
-    {"BGM_Surface", kLoopShortest, kLoopLongest},
-    {"BGM_Practice", kLoopShortest, kLoopLongest},
-    {"BGM_Slime", kLoopShortest, kLoopLongest},
-    {"BGM_Stone", kLoopShortest, kLoopLongest},
-    {"BGM_Fantasy", kLoopShortest, kLoopLongest},
-    {"BGM_Temple", kLoopShortest, kLoopLongest},
-    {"BGM_Earth", kLoopShortest, kLoopLongest},
-    {"BGM_Demo", kLoopShortest, kLoopLongest},
-    {"BGM_Ending", 59.0, 91.0},
-    {"BGM_StoneGet", 2.5, 5.0},
+    {"BGM_Main", kFormedShortest, kFormedLongest, true},
+    {"BGM_Title", kFormedShortest, kFormedLongest, true},
+    {"BGM_Shop", kFormedShortest, kFormedLongest, true},
+    {"BGM_Home", kFormedShortest, kFormedLongest, true},
+    {"BGM_Surface", kFormedShortest, kFormedLongest, true},
+    {"BGM_Practice", kFormedShortest, kFormedLongest, true},
+    {"BGM_Slime", kFormedShortest, kFormedLongest, true},
+    {"BGM_Stone", kFormedShortest, kFormedLongest, true},
+    {"BGM_Fantasy", kFormedShortest, kFormedLongest, true},
+    {"BGM_Temple", kFormedShortest, kFormedLongest, true},
+    {"BGM_Earth", kFormedShortest, kFormedLongest, true},
+    {"BGM_Demo", kFormedShortest, kFormedLongest, true},
+    {"BGM_StoneDeep", kFormedShortest, kFormedLongest, true},
+    {"BGM_Town", kFormedShortest, kFormedLongest, true},
+    {"BGM_TempleDepths", kFormedShortest, kFormedLongest, true},
+    {"BGM_EarthMarch", kFormedShortest, kFormedLongest, true},
+    {"BGM_Boss", kFormedShortest, kFormedLongest, true},
+    {"BGM_LastBoss", kFormedShortest, kFormedLongest, true},
+    {"BGM_FantasyGarden", kFormedShortest, kFormedLongest, true},
+    {"BGM_Shrine", kFormedShortest, kFormedLongest, true},
+    {"BGM_Ending", 59.0, 91.0, false},
+    {"BGM_StoneGet", 2.5, 5.0, false},
 };
 
 constexpr double kFullScale = 32768.0;
@@ -103,6 +117,12 @@ std::optional<Wav> readWav(const fs::path& path) {
     return wav;
 }
 
+std::vector<float> asFloats(const std::vector<int16_t>& samples) {
+    std::vector<float> out(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) out[i] = float(samples[i] / 32768.0);
+    return out;
+}
+
 fs::path soundFolder() {
     return fs::path(PORUKANE_GAME_DIR) / "sound";
 }
@@ -131,12 +151,6 @@ double loudestWindowRms(const Wav& wav) {
         if (i + 1 >= window) loudest = std::max(loudest, std::sqrt(std::max(sum, 0.0) / window));
     }
     return loudest;
-}
-
-double rmsOf(const std::vector<int16_t>& samples) {
-    double sum = 0.0;
-    for (int16_t s : samples) sum += (s / kFullScale) * (s / kFullScale);
-    return samples.empty() ? 0.0 : std::sqrt(sum / samples.size());
 }
 
 double decibels(double level) {
@@ -305,11 +319,15 @@ TEST(MusicFiles, TheFanfareEndsInSilence) {
     EXPECT_LT(peakOf(tail), 0.01);
 }
 
-TEST(MusicFiles, MusicSitsUnderTheEffects) {
+// The mixer sets the music under the effects; the files themselves are about
+// as loud as each other, the effects measured over their own length.
+TEST(MusicFiles, MusicIsRenderedAsLoudAsTheEffects) {
     std::vector<double> effectLevels;
     for (const char* name : kEffectNames) {
         std::optional<Wav> wav = readWav(soundFolder() / (std::string(name) + ".wav"));
-        if (wav) effectLevels.push_back(decibels(loudestWindowRms(*wav)));
+        if (wav)
+            effectLevels.push_back(
+                audio::measureLoudness(asFloats(wav->samples), 1, 44100, false).integrated);
     }
     ASSERT_FALSE(effectLevels.empty());
     std::sort(effectLevels.begin(), effectLevels.end());
@@ -318,11 +336,121 @@ TEST(MusicFiles, MusicSitsUnderTheEffects) {
         SCOPED_TRACE(track.name);
         std::optional<Wav> wav = readWav(renderedMusicFolder() / (std::string(track.name) + ".wav"));
         ASSERT_TRUE(wav.has_value());
-        double level = decibels(rmsOf(wav->samples));
-        EXPECT_LT(level, effectMedian);
-        EXPECT_GT(level, effectMedian - 12.0) << "too quiet to carry";
-        EXPECT_LT(peakOf(wav->samples), 32767.0 / kFullScale);
+        double level = audio::measureLoudness(asFloats(wav->samples), 2, 44100, true).integrated;
+        EXPECT_NEAR(level, effectMedian, 3.0);
     }
 }
+
+// ---- the shape of the pieces ------------------------------------------------------
+
+struct ScoreOutline {
+    double tempo = 0.0;
+    int meter = 0;
+    int bars = 0;
+    int newSections = 0; // sections of their own material (not copies)
+};
+
+// What the score file says about length and form.
+ScoreOutline readOutline(const std::string& name) {
+    std::ifstream file(fs::path(PORUKANE_SOURCE_DIR) / "content/music" / (name + ".txt"));
+    ScoreOutline outline;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "tempo") words >> outline.tempo;
+        if (command == "meter") words >> outline.meter;
+        if (command == "bars") words >> outline.bars;
+        if (command != "section") continue;
+        bool copy = line.find("copy=") != std::string::npos;
+        size_t at = line.find("bars=");
+        if (at != std::string::npos) outline.bars += std::atoi(line.c_str() + at + 5);
+        if (!copy) ++outline.newSections;
+    }
+    return outline;
+}
+
+class Pieces : public ::testing::TestWithParam<MusicExpectation> {
+protected:
+    void SetUp() override {
+        std::optional<Wav> wav = readWav(renderedMusicFolder() / (std::string(GetParam().name) + ".wav"));
+        ASSERT_TRUE(wav.has_value());
+        wav_ = *wav;
+        loops_ = std::string(GetParam().name) != "BGM_StoneGet";
+        loudness_ = audio::measureLoudness(asFloats(wav_.samples), wav_.channels, wav_.sampleRate, loops_);
+    }
+    Wav wav_;
+    bool loops_ = true;
+    audio::Loudness loudness_;
+};
+
+TEST_P(Pieces, LastAsLongAsTheirUseAsks) {
+    EXPECT_GE(wav_.seconds(), GetParam().shortestSeconds);
+    EXPECT_LE(wav_.seconds(), GetParam().longestSeconds);
+}
+
+// The loop is its bars to the sample: the tails are folded into the start.
+TEST_P(Pieces, LoopIsItsBarsToTheSample) {
+    if (!loops_) GTEST_SKIP() << "played once";
+    ScoreOutline outline = readOutline(GetParam().name);
+    ASSERT_GT(outline.tempo, 0.0);
+    double seconds = outline.bars * outline.meter * 60.0 / outline.tempo;
+    EXPECT_EQ(wav_.samples.size() / 2, size_t(std::llround(seconds * 44100)));
+}
+
+TEST_P(Pieces, NeverClip) {
+    EXPECT_LT(loudness_.samplePeak, 32767.0 / 32768.0);
+    EXPECT_LT(loudness_.truePeak, 1.0);
+}
+
+// Long pauses of nothing at all sound like the sound has broken off.
+TEST_P(Pieces, NeverFallToDigitalSilence) {
+    if (!loops_) GTEST_SKIP() << "the fanfare ends in silence";
+    EXPECT_LT(loudness_.longestSilence, 0.05);
+}
+
+TEST_P(Pieces, FormedPiecesRiseAndFall) {
+    if (!GetParam().formed) GTEST_SKIP();
+    EXPECT_GE(loudness_.range, 3.0) << "a loudness range of at least 3 LU";
+    EXPECT_LE(loudness_.range, 12.0) << "a quiet passage should not vanish under the game";
+    EXPECT_GE(readOutline(GetParam().name).newSections, 2) << "at least two contrasting sections";
+}
+
+// A long area changes its piece every few maps: in the order of their
+// numbers, no more than six maps of an area in a row share one piece, and
+// every piece a map names is one of the pieces above.
+TEST(MusicOfTheMaps, NoPieceRunsOnForMoreThanSixMapsOfAnArea) {
+    constexpr int kLongestRun = 6;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> areas; // prefix -> (map, music)
+    for (const auto& entry : fs::directory_iterator(fs::path(PORUKANE_SOURCE_DIR) / "content/maps")) {
+        std::string name = entry.path().stem().string();
+        size_t underscore = name.rfind('_');
+        if (entry.path().extension() != ".txt" || underscore == std::string::npos) continue;
+        std::ifstream file(entry.path());
+        std::string music;
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("music ", 0) == 0) music = line.substr(6);
+        areas[name.substr(0, underscore)].emplace_back(name, music);
+    }
+    ASSERT_FALSE(areas.empty());
+    for (auto& [area, maps] : areas) {
+        std::sort(maps.begin(), maps.end());
+        int run = 0;
+        for (size_t i = 0; i < maps.size(); ++i) {
+            SCOPED_TRACE(maps[i].first);
+            run = i > 0 && maps[i].second == maps[i - 1].second ? run + 1 : 1;
+            EXPECT_LE(run, kLongestRun) << maps[i].second;
+            std::string piece = maps[i].second.substr(0, maps[i].second.rfind('.'));
+            bool known = std::any_of(std::begin(kMusic), std::end(kMusic),
+                                     [&](const MusicExpectation& m) { return piece == m.name; });
+            EXPECT_TRUE(maps[i].second.empty() || known) << maps[i].second;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, Pieces, ::testing::ValuesIn(kMusic),
+                         [](const ::testing::TestParamInfo<MusicExpectation>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -481,7 +481,7 @@ TEST(MapRenderer, DrawsTheWholeMapToPng) {
     RunResult r =
         run(quoted(kTools / "maprender") + " " + quoted(kGame) + " " + quoted(out) + " Slime_04 Demo4_01");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(pngSize(out / "Slime_04.png"), std::make_pair(48 * 32, 480));
+    EXPECT_EQ(pngSize(out / "Slime_04.png"), std::make_pair(52 * 32, 480));
     EXPECT_EQ(pngSize(out / "Demo4_01.png"), std::make_pair(200 * 32, 480));
     fs::remove_all(out);
 }
@@ -504,6 +504,7 @@ std::string fromShiftJis(const std::string& sjis, bool& ok) {
 TEST(Scripts, AreShiftJisWithCrLfAndMatchTheirSources) {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(PORUKANE_SOURCE_DIR) / "content" / "text")) {
+        if (!entry.is_regular_file()) continue; // en/: the translations
         std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         fs::path shipped = kGame / "text" / name;
@@ -542,6 +543,52 @@ TEST(Scripts, ConverterRefusesALineTheGameWouldCut) {
     RunResult r = run(quoted(kTools / "textconv") + " " + quoted(dir / "in") + " " + quoted(dir / "out"));
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("256 bytes"), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
+TEST(Scripts, TranslationsAreAsciiShopsKeepTheirStockAndGapsAreNamed) {
+    fs::path dir = fs::temp_directory_path() / ("porukane_world_translation_" + std::to_string(getpid()));
+    fs::create_directories(dir / "ja");
+    fs::create_directories(dir / "en");
+    writeAll(dir / "ja" / "[MSG] Test_01-001-01.txt", "\xe3\x81\x82\n");
+    writeAll(dir / "ja" / "[MSG] Test_01-002-01.txt", "\xe3\x81\x82\n");
+    writeAll(dir / "ja" / "[MOVE] Test_01-003-01.txt", "Test_02\n3\n11\n");
+    writeAll(dir / "ja" / "[SHOP] Test_01-004-01.txt",
+             "\xe3\x81\x82\nbg.png\nkeeper.png\n--- offer 1\n22\n30\n-1\n");
+    writeAll(dir / "en" / "[MSG] Test_01-001-01.txt", "Hello.\n");
+    writeAll(dir / "en" / "[SHOP] Test_01-004-01.txt", "Welcome!\n");
+    auto convert = [&] {
+        return run(quoted(kTools / "textconv") + " " + quoted(dir / "en") + " " + quoted(dir / "out") +
+                   " --translation-of " + quoted(dir / "ja"));
+    };
+    RunResult r = convert();
+    EXPECT_EQ(r.status, 0) << r.output;
+    // the page without a translation is named; a move script needs none
+    EXPECT_NE(r.output.find("warning: [MSG] Test_01-002-01.txt has no translation"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("[MOVE]"), std::string::npos) << r.output;
+    EXPECT_EQ(readAll(dir / "out" / "[MSG] Test_01-001-01.txt"), "Hello.\r\n");
+    EXPECT_EQ(readAll(dir / "out" / "[SHOP] Test_01-004-01.txt"),
+              "Welcome!\r\nbg.png\r\nkeeper.png\r\n--- offer 1\r\n22\r\n30\r\n-1\r\n");
+
+    struct Refused {
+        const char* name;
+        const char* text;
+        const char* said;
+    };
+    const Refused refused[] = {
+        {"[MSG] Test_01-001-01.txt", "\xe2\x80\x9cHello\xe2\x80\x9d\n", "plain ASCII"}, // curly quotes
+        {"[SHOP] Test_01-004-01.txt", "Welcome!\n22\n", "its greeting, one line"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::string kept = readAll(dir / "en" / c.name);
+        writeAll(dir / "en" / c.name, c.text);
+        r = convert();
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        writeAll(dir / "en" / c.name, kept);
+    }
     fs::remove_all(dir);
 }
 

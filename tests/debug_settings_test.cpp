@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,21 +86,22 @@ TEST_F(DebugSettingsTest, MissingKeysGiveZeroAndDemoNeedsExactlyOne) {
     EXPECT_EQ(player.shotLevel[0], 0);
 }
 
-// Values no play could reach are held where play stops, so the next gain
-// cannot run past the limits of int.
-TEST_F(DebugSettingsTest, HugePlayerValuesAreHeldInReach) {
+// Every value is taken as the number conversion gives it, however far from
+// what play could reach: arithmetic with it saturates instead.
+TEST_F(DebugSettingsTest, HugePlayerValuesAreKeptAsRead) {
     writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Main_01\r\n"
                    "[PlayerData]\r\nライフポイント=2147483647\r\nマジックポイント=-5\r\n"
                    "ディフェンスLV=-2147483648\r\nスピードLV=99999999999\r\nマジカルショットLV=2147483647\r\n"
-                   "所持コイン数=2147483647\r\n所持鍵数=2147483647\r\n");
+                   "ジャンプLV=5000\r\n所持コイン数=2147483647\r\n所持鍵数=101\r\n");
     EXPECT_EQ(readDebugSettings(), 1);
-    EXPECT_EQ(player.maxLife, statLimit);
-    EXPECT_EQ(player.maxMagic, 0);
-    EXPECT_EQ(player.defenceLevel, 0);
-    EXPECT_EQ(player.speedLevel, levelLimit);
-    EXPECT_EQ(player.shotLevel[4], levelLimit);
-    EXPECT_EQ(player.coins, coinLimit);
-    EXPECT_EQ(player.keys, keyPurchaseLimit);
+    EXPECT_EQ(player.maxLife, INT_MAX);
+    EXPECT_EQ(player.maxMagic, -5);
+    EXPECT_EQ(player.defenceLevel, INT_MIN);
+    EXPECT_EQ(player.speedLevel, INT_MAX);
+    EXPECT_EQ(player.shotLevel[4], INT_MAX);
+    EXPECT_EQ(player.jumpLevel, 5000);
+    EXPECT_EQ(player.coins, INT_MAX);
+    EXPECT_EQ(player.keys, 101);
 }
 
 TEST_F(DebugSettingsTest, HugeTilePositionsAreHeld) {

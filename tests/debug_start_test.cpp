@@ -119,14 +119,65 @@ TEST_F(DebugStartTest, AMissingMapSaysSoAndGoesToTheTitle) {
     expectTitleNaming({"Nothing_01"});
 }
 
-// The map is there but names a picture the game folder lacks: the same
-// way back to the title, with the picture named.
-TEST_F(DebugStartTest, AMapWhosePictureIsMissingSaysSoAndGoesToTheTitle) {
+// The file is there, but the name leads out of map/ and back in: refused.
+TEST_F(DebugStartTest, AMapNameWithAFolderIsRefused) {
+    writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=../map/Fix_01\r\n"
+                   "[PlayerData]\r\nライフポイント=10\r\n");
+    expectTitleNaming({"../map/Fix_01", "refused"});
+}
+
+// The map is there but names a picture the game folder lacks: the game
+// starts in it all the same, and the picture is named once.
+TEST_F(DebugStartTest, AMapWhosePictureIsMissingStartsWithoutIt) {
     fixture::MapLayout layout = floorMap(30);
     layout.backgroundFile = "gone_back.png";
     fixture::writeMap(folder, "Fix_02", layout);
     writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Fix_02\r\n"
                    "[PlayerData]\r\nライフポイント=10\r\n");
-    expectTitleNaming({"data/gone_back.png", "Fix_02"});
+    auto lines = run(120);
+    std::ifstream said(fs::path(folder) / "stderr.txt");
+    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(lines.empty()) << text;
+    EXPECT_EQ(lines.back()[traceScene], "1") << text;
+    EXPECT_EQ(lines.back()[traceMap], "Fix_02") << text;
+    size_t named = text.find("data/gone_back.png");
+    ASSERT_NE(named, std::string::npos) << text;
+    EXPECT_EQ(text.find("data/gone_back.png", named + 1), std::string::npos) << text;
 }
+// A hero whose every value lies at a limit of int plays on: walking, jumping,
+// shooting every kind, the shield, enemies, spikes, a box and the field
+// menu, with no number wrapping round (the sanitizer build checks that too).
+TEST_F(DebugStartTest, ValuesAtTheLimitsOfIntPlay) {
+    fixture::MapLayout layout = floorMap(40);
+    layout.rows[13] = "..........^^^^";
+    layout.legend['^'] = 21;
+    layout.attributes[21] = 12; // spikes
+    layout.enemies = {{6, 12, 0}, {12, 12, 1}, {20, 12, 2}};
+    layout.boxes = {{4, 12, 5}};
+    layout.spawnSlots = {1, 1, 1, 1, 1, 1};
+    fixture::writeMap(folder, "Main_01", layout);
+    std::ofstream keys(fs::path(folder) / "play.keys");
+    keys << "10-200 right x\n30 z\n60 c\n90 c\n100-140 a\n120 c\n150 c\n170 z\n200-380 left x\n"
+            "250 q\n290 x\n300 c\n";
+    keys.close();
+    for (const char* value : {"2147483647", "-2147483648", "5000"}) {
+        std::string v = value;
+        writeDebugFile("[DebugUse]\r\ndebug.iniを使用するか=1\r\n[MapData]\r\nマップファイル=Main_01\r\n"
+                       "X座標=2\r\nY座標=11\r\n[PlayerData]\r\n" +
+                       [&] {
+                           std::string lines;
+                           for (const char* key :
+                                {"ライフポイント", "マジックポイント", "ディフェンスLV", "スピードLV",
+                                 "ジャンプLV", "シールドLV", "マジック自然回復LV", "ノーマルショットLV",
+                                 "ワイドショットLV", "レーザーショットLV", "ブレイクショットLV",
+                                 "マジカルショットLV", "所持コイン数", "所持鍵数"})
+                               lines += std::string(key) + "=" + v + "\r\n";
+                           return lines;
+                       }());
+        std::string command = "'" + runner.string() + "' --dir '" + folder + "' --frames 400 --input '" +
+                              folder + "/play.keys' > /dev/null 2> '" + folder + "/stderr.txt'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << value;
+    }
+}
+
 } // namespace

@@ -340,6 +340,35 @@ TEST_F(EventsTest, MoveToAnotherMapAndToAMissingOne) {
     EXPECT_EQ(game.pendingTransition, 0);
 }
 
+// A script names a map of map/ itself: a name that leads into another
+// folder is refused, even when the file it reaches exists; a backslash that
+// is the second byte of a double-byte character (ソ is 0x83 0x5C) is none.
+struct MapNameCase {
+    const char* scriptName; // Shift-JIS, as the script holds it
+    bool accepted;
+};
+
+TEST_F(EventsTest, MoveScriptsNameOnlyMapsOfTheMapFolder) {
+    harness::writeMap(utf8(u8"ソ_02"), room());
+    std::filesystem::create_directories(std::filesystem::path(harness::gameFolder()) / "map" / "sub");
+    fixture::writeMap(harness::gameFolder(), "sub/Main_02", room());
+    const MapNameCase cases[] = {
+        {"../map/Main_02", false}, {"..\\map\\Main_02", false},
+        {"sub/Main_02", false},    {"sub\\Main_02", false},
+        {"sub/../Main_02", false}, {"..", false},
+        {"Main..02", false},       {"ソ_02", true},
+        {"Main_02", true},
+    };
+    for (const MapNameCase& c : cases) {
+        ASSERT_TRUE(harness::enterMap("Main_01", heroX, heroY));
+        modal::writeScript("[MOVE] Main_01-005-11.txt", {c.scriptName, "7", "11"});
+        game.pendingTransition = 0;
+        runEvent(fieldEventMapMove, [](int) { return Held{}; });
+        EXPECT_EQ(mapName(), c.accepted ? std::string(c.scriptName) : "Main_01") << c.scriptName;
+        EXPECT_EQ(player.x, c.accepted ? 7 * 32 - 16 : heroX) << c.scriptName;
+    }
+}
+
 TEST_F(EventsTest, MissingMoveScriptOnlyPlaysTheWarpSound) {
     runEvent(fieldEventMapMove, [](int) { return Held{}; });
     EXPECT_EQ(fieldEvent, fieldEventNone);

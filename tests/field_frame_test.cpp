@@ -113,50 +113,52 @@ TEST_F(MapFilesTest, MissingMusicFallsBackToTheMainTheme) {
     EXPECT_EQ(assets.bgmSound, fallback) << "both fall back to the same music, which continues";
 }
 
-// A picture the map names cannot be read: the entry is refused whole (the
-// map shown goes on with its own pictures, no image is lost or left over)
-// and the player's log names the file, never a silent black picture.
-TEST_F(MapFilesTest, AMapWhosePictureCannotBeReadIsRefusedWhole) {
+// A picture the map names cannot be read: the map is entered all the same,
+// that picture shows nothing (handles -1), the others are the map's own, and
+// the player's log names the file once, however often a map asks for it.
+TEST_F(MapFilesTest, AMapWhosePictureCannotBeReadIsEnteredWithoutIt) {
     writeWholeFile(fs::path(harness::gameFolder()) / "data" / "broken.bmp", "BM not a picture");
-    enter("Main_01", withFiles("chips_a.bmp", "back_a.bmp", "tune_a.wav", "boxes_a.bmp"));
-    const int chip = assets.chipImage[1], background = assets.backgroundImage, box = assets.itemBoxChip[0];
-    const int tile = map.tiles[3][14], images = kit::liveImageCount(), music = assets.bgmSound;
-    struct Refused {
+    struct Unread {
         MapLayout layout;
         const char* named;
+        const int* handle; // the handle the picture would have filled
     };
-    const Refused cases[] = {
-        {withFiles("no_chips.bmp", "back_b.bmp", "tune_b.wav", "boxes_a.bmp"), "no_chips.bmp"},
-        {withFiles("chips_b.bmp", "no_back.bmp", "tune_b.wav", "boxes_a.bmp"), "no_back.bmp"},
-        {withFiles("chips_b.bmp", "back_b.bmp", "tune_b.wav", "no_boxes.bmp"), "no_boxes.bmp"},
-        {withFiles("chips_b.bmp", "broken.bmp", "tune_b.wav", "boxes_a.bmp"), "broken.bmp"},
+    const Unread cases[] = {
+        {withFiles("no_chips.bmp", "back_b.bmp", "tune_b.wav", "boxes_a.bmp"), "no_chips.bmp",
+         &assets.chipImage[1]},
+        {withFiles("chips_b.bmp", "no_back.bmp", "tune_b.wav", "boxes_a.bmp"), "no_back.bmp",
+         &assets.backgroundImage},
+        {withFiles("chips_b.bmp", "back_b.bmp", "tune_b.wav", "no_boxes.bmp"), "no_boxes.bmp",
+         &assets.itemBoxChip[0]},
+        {withFiles("chips_b.bmp", "broken.bmp", "tune_b.wav", "boxes_a.bmp"), "broken.bmp",
+         &assets.backgroundImage},
     };
-    for (const Refused& refused : cases) {
-        MapLayout layout = refused.layout;
-        layout.rows.assign(15, std::string(30, '.')); // no floor: nothing of it may arrive
-        harness::writeMap("Main_02", layout);
-        area.mapName.assign("Main_02");
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(enterMap()) << refused.named;
-        std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(std::string("data/") + refused.named), std::string::npos) << said;
-        EXPECT_NE(said.find("Main_02"), std::string::npos) << said;
-        EXPECT_EQ(mapName(), "Main_01");
-        EXPECT_EQ(map.tiles[3][14], tile);
-        EXPECT_EQ(assets.chipImage[1], chip);
-        EXPECT_EQ(assets.backgroundImage, background);
-        EXPECT_EQ(assets.itemBoxChip[0], box);
-        EXPECT_EQ(assets.bgmSound, music);
-        EXPECT_EQ(kit::liveImageCount(), images) << refused.named;
+    for (const Unread& unread : cases) {
+        for (int round = 0; round < 2; ++round) {
+            enter("Main_01", withFiles("chips_a.bmp", "back_a.bmp", "tune_a.wav", "boxes_a.bmp"));
+            testing::internal::CaptureStderr();
+            enter("Main_02", unread.layout);
+            std::string said = testing::internal::GetCapturedStderr();
+            size_t named = said.find(std::string("data/") + unread.named);
+            if (round == 0)
+                EXPECT_NE(named, std::string::npos) << said;
+            else
+                EXPECT_EQ(named, std::string::npos) << "named once: " << said;
+            EXPECT_EQ(mapName(), "Main_02");
+            EXPECT_EQ(map.tiles[3][14], floorTile);
+            EXPECT_EQ(*unread.handle, -1) << unread.named;
+            EXPECT_STREQ(areaMusic.text(), "tune_b.wav");
+            int shownPictures =
+                (assets.chipImage[1] > 0) + (assets.backgroundImage > 0) + (assets.itemBoxChip[0] > 0);
+            EXPECT_EQ(shownPictures, 2) << unread.named;
+            harness::runFrames(2); // drawing -1 shows nothing
+        }
     }
-    // The same map with its pictures in place enters as ever.
-    enter("Main_02", withFiles("chips_b.bmp", "back_b.bmp", "tune_b.wav", "boxes_a.bmp"));
-    EXPECT_NE(assets.chipImage[1], chip);
 }
 
 // Map pictures decoded ahead at start-up enter as they read, and one that
-// is listed but broken still refuses the entry and is named.
-TEST_F(MapFilesTest, MapPicturesDecodedAheadEnterAndABrokenOneIsStillRefused) {
+// is listed but broken is named and shows nothing.
+TEST_F(MapFilesTest, MapPicturesDecodedAheadEnterAndABrokenOneIsNamed) {
     fs::path data = fs::path(harness::gameFolder()) / "data";
     writeBmp((data / "map_chips_c.bmp").string(), 512, 512, [](int x, int y) { return uint32_t(x ^ y); });
     writeBmp((data / "map_back_c.bmp").string(), 640, 480, [](int x, int y) { return uint32_t(x + y); });
@@ -171,10 +173,12 @@ TEST_F(MapFilesTest, MapPicturesDecodedAheadEnterAndABrokenOneIsStillRefused) {
     harness::writeMap("Main_02", withFiles("map_chips_c.bmp", "map_broken.bmp", "tune_a.wav"));
     area.mapName.assign("Main_02");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(enterMap());
+    EXPECT_TRUE(enterMap());
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("data/map_broken.bmp"), std::string::npos) << said;
-    EXPECT_EQ(mapName(), "Main_01");
+    EXPECT_EQ(mapName(), "Main_02");
+    EXPECT_EQ(assets.backgroundImage, -1);
+    EXPECT_EQ(kit::imageSize(assets.chipImage[1], &chipW, nullptr), 0);
 }
 
 // ---- the field frame ------------------------------------------------------------------

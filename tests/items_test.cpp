@@ -276,6 +276,26 @@ TEST_F(ItemsTest, BoxesClampCoinsAndKeys) {
     EXPECT_EQ(player.keys, 99) << "98 + 3 - 1 is kept at 99";
 }
 
+// A box holding a number beyond the catalogue opens empty: the key is spent,
+// nothing is gained, the window has no texts; its icon is drawn from the
+// sheet where there is one (32..35, the switches) and not at all past it.
+TEST_F(ItemsTest, BoxBeyondTheCatalogueOpensEmpty) {
+    for (int item : {32, 35, 36, 1000, -1}) {
+        worldFlags.itemBoxOpened[mapFlagRow()][0] = 0;
+        enter(room({{5, 12, item}}));
+        player.keys = 2;
+        player.coins = 0;
+        runFieldFrame();
+        EXPECT_EQ(itemBoxes[0].closed, 0) << item;
+        EXPECT_EQ(player.keys, 1) << item;
+        EXPECT_EQ(player.coins, 0) << item;
+        EXPECT_EQ(player.maxLife, 128) << item;
+        EXPECT_STREQ(itemWindowText.caption.text(), "") << item;
+        EXPECT_STREQ(itemWindowText.message.text(), "") << item;
+        EXPECT_STREQ(itemWindowText.thirdLine.text(), "") << item;
+    }
+}
+
 TEST_F(ItemsTest, QuitDuringTheWindowKeepsTheKeyAndTheBoxClosed) {
     enter(room({{5, 12, 4}}));
     runFieldFrame([](int frame) { return Held{0, frame >= 40 && frame <= 41}; });

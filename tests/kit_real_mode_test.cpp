@@ -1,9 +1,11 @@
 // The kit in its normal (not headless) mode, on SDL's dummy video driver:
 // the real clock and waits, and what the mixer really outputs, captured by
 // SDL's disk audio driver (no sound card needed): music and effects sound
-// at the game's volume 204 and are silent at 0.
+// at the game's volume 204 and are silent at 0, and the loudest moments of
+// the game's own sounds stay under full scale.
 #include "kit/sound.h"
 #include "kit/system.h"
+#include "loudness.h"
 #include "support/temp_folder.h"
 #include "support/wav_writer.h"
 
@@ -11,14 +13,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace {
 
 constexpr int playMs = 400;
 constexpr int audibleLevel = 1000; // of 32767
+
+// The mixer writes 32-bit float samples (-1..1); the levels here are on the
+// 16-bit scale.
+std::vector<float> captured(const std::string& capture) {
+    std::string raw = readWholeFile(capture);
+    std::vector<float> samples(raw.size() / sizeof(float));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+int loudestOf(const std::vector<float>& samples) {
+    float loudest = 0.0f;
+    for (float s : samples) loudest = std::max(loudest, std::abs(s));
+    return static_cast<int>(std::lround(loudest * 32767.0f));
+}
+
+void useDiskAudio(const std::string& capture) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+}
 
 struct OutputCase {
     kit::SoundLoad load;
@@ -44,9 +70,7 @@ protected:
         std::string tone = temp.native("tone.wav");
         std::string capture = temp.native("capture.raw");
         EXPECT_TRUE(writeSquareWav(tone, 2000));
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        useDiskAudio(capture);
         if (kit::start() != 0) return -1;
         kit::setSoundLoadMode(which.load);
         int sound = kit::loadSound(tone.c_str(), 3);
@@ -56,14 +80,9 @@ protected:
         kit::waitMs(playMs);
         kit::shutdown();
 
-        std::string raw = readWholeFile(capture);
-        int loudest = 0;
-        for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-            int16_t sample;
-            std::memcpy(&sample, raw.data() + i, sizeof sample);
-            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-        }
-        EXPECT_GT(raw.size(), 0u) << "the disk driver wrote nothing";
+        std::vector<float> samples = captured(capture);
+        EXPECT_GT(samples.size(), 0u) << "the disk driver wrote nothing";
+        int loudest = loudestOf(samples);
         return loudest;
     }
 };
@@ -85,6 +104,85 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SoundOutput,
                                            OutputCase{kit::SoundLoad::Decoded, 204, true},
                                            OutputCase{kit::SoundLoad::Decoded, 0, false}),
                          describe);
+
+// The game's loudest sounds at full volume: a stretch of the music with three
+// explosions, a hit and a shot started in the same frame over it.
+TEST(SoundMix, SeveralLoudEffectsOverTheMusicStayUnderFullScale) {
+    namespace fs = std::filesystem;
+    fs::path sounds = fs::path(PORUKANE_GAME_DIR) / "sound";
+    if (!fs::exists(sounds / "se_bom01.wav")) GTEST_SKIP() << "the game's sounds are not built";
+    TempFolder temp;
+    std::string capture = temp.native("capture.raw");
+    useDiskAudio(capture);
+    ASSERT_EQ(kit::start(), 0);
+    kit::setSoundLoadMode(kit::SoundLoad::Streamed);
+    int music = kit::loadSound((sounds / "BGM_Boss.mp3").c_str(), 1);
+    ASSERT_GT(music, 0);
+    kit::setSoundLoadMode(kit::SoundLoad::Decoded);
+    int explosion = kit::loadSound((sounds / "se_bom01.wav").c_str(), 3);
+    int hit = kit::loadSound((sounds / "se_hit02.wav").c_str(), 1);
+    int shot = kit::loadSound((sounds / "se_shot02.wav").c_str(), 1);
+    ASSERT_GT(explosion, 0);
+    kit::playSound(music, kit::Play::Loop);
+    kit::waitMs(300);
+    for (int i = 0; i < 3; ++i) kit::playSound(explosion, kit::Play::Background);
+    kit::playSound(hit, kit::Play::Background);
+    kit::playSound(shot, kit::Play::Background);
+    kit::waitMs(900);
+    kit::shutdown();
+
+    std::vector<float> samples = captured(capture);
+    ASSERT_GT(samples.size(), 44100u);
+    int loudest = loudestOf(samples);
+    EXPECT_LT(loudest, 32767) << "the mix clipped";
+    EXPECT_GT(loudest, 16000) << "the explosions should be loud";
+    size_t atFullScale =
+        std::count_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) >= 0.999f; });
+    EXPECT_EQ(atFullScale, 0u);
+}
+
+// What the mixer wrote while one sound played at full volume for `ms`.
+std::vector<float> playedAlone(const std::string& path, kit::SoundLoad load, int ms) {
+    TempFolder temp;
+    std::string capture = temp.native("capture.raw");
+    useDiskAudio(capture);
+    if (kit::start() != 0) return {};
+    kit::setSoundLoadMode(load);
+    int sound = kit::loadSound(path.c_str(), 1);
+    kit::playSound(sound, load == kit::SoundLoad::Streamed ? kit::Play::Loop : kit::Play::Background);
+    kit::waitMs(ms);
+    kit::shutdown();
+    return captured(capture);
+}
+
+// During play the hits, shots and pickups stand a few dB above the music:
+// each effect's loudness over its own length against the music's.
+TEST(SoundMix, EffectsStandAboveTheMusic) {
+    namespace fs = std::filesystem;
+    fs::path sounds = fs::path(PORUKANE_GAME_DIR) / "sound";
+    if (!fs::exists(sounds / "BGM_Main.mp3")) GTEST_SKIP() << "the game's sounds are not built";
+    std::vector<float> music =
+        playedAlone((sounds / "BGM_Main.mp3").string(), kit::SoundLoad::Streamed, 4000);
+    ASSERT_GT(music.size(), 44100u * 2);
+    double musicLevel = audio::measureLoudness(music, 2, 44100, false).integrated;
+    std::vector<double> above;
+    for (const char* effect :
+         {"se_shot01", "se_hit01", "se_hit02", "se_itemget01", "se_bom01", "se_nodamage"}) {
+        std::vector<float> alone =
+            playedAlone((sounds / (std::string(effect) + ".wav")).string(), kit::SoundLoad::Decoded, 800);
+        // Only where it sounds: the capture holds silence before and after it.
+        std::vector<float> sounding;
+        for (size_t i = 0; i + 1 < alone.size(); i += 2)
+            if (std::abs(alone[i]) > 1e-4f || std::abs(alone[i + 1]) > 1e-4f)
+                sounding.insert(sounding.end(), {alone[i], alone[i + 1]});
+        ASSERT_FALSE(sounding.empty()) << effect;
+        above.push_back(audio::measureLoudness(sounding, 2, 44100, false).integrated - musicLevel);
+    }
+    std::sort(above.begin(), above.end());
+    double median = above[above.size() / 2];
+    EXPECT_GE(median, 4.0);
+    EXPECT_LE(median, 7.0);
+}
 
 TEST(RealClock, WaitsReachTheirDeadlines) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);

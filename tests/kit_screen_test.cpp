@@ -1,6 +1,7 @@
 // Pixel tests of the kit's picture side, in headless mode: what a flip shows
 // after images are drawn with the colour key, the blend modes and transforms.
 #include "kit/headless.h"
+#include "kit/internal.h"
 #include "kit/kit.h"
 
 #include <gtest/gtest.h>
@@ -667,6 +668,31 @@ TEST_F(KitScreen, ClearIgnoresTheBlendMode) {
     kit::setBlend(Blend::Alpha, 10);
     kit::clearScreen();
     EXPECT_EQ(shown(5, 5), black);
+}
+
+// A flip sends the display only rows whose colours changed: a frame that
+// differs from the one shown only in the unused fourth byte (as a fade
+// between two black pictures leaves it) sends nothing.
+TEST(ChangedRows, OnlyColourChangesAreSent) {
+    constexpr int pitch = kit::screenWidth * 4;
+    std::vector<uint32_t> shown(size_t(kit::screenWidth) * kit::screenHeight), next(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        shown[i] = 0xFF000000u | uint32_t(i * 2654435761u & 0xFFFFFF);
+        next[i] = (shown[i] & 0x00FFFFFFu) | uint32_t(i % 3) << 24;
+    }
+    kit::detail::RowBand band = kit::detail::copyChangedRows(next.data(), pitch, shown.data(), pitch);
+    EXPECT_EQ(band.first, -1);
+    next[100 * kit::screenWidth + 7] ^= 0x000001u;
+    next[300 * kit::screenWidth + 639] ^= 0x800000u;
+    band = kit::detail::copyChangedRows(next.data(), pitch, shown.data(), pitch);
+    EXPECT_EQ(band.first, 100);
+    EXPECT_EQ(band.last, 300);
+    for (int y : {100, 300})
+        for (int x = 0; x < kit::screenWidth; ++x) {
+            size_t i = size_t(y) * kit::screenWidth + x;
+            ASSERT_EQ(shown[i] & 0x00FFFFFFu, next[i] & 0x00FFFFFFu) << x << "," << y;
+        }
+    EXPECT_EQ(kit::detail::copyChangedRows(next.data(), pitch, shown.data(), pitch).first, -1);
 }
 
 } // namespace

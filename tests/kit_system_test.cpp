@@ -6,7 +6,10 @@
 #include "kit/system.h"
 #include "support/temp_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -184,6 +187,113 @@ TEST_F(Files, AtomicWriteRemovesTemporariesLeftByAnEndedWriteAndNothingElse) {
     EXPECT_TRUE(fs::is_directory(temp.path() / "save.dat.tmp-folder"));
     EXPECT_TRUE(fs::is_symlink(temp.path() / "save.dat.tmp-linked"));
     EXPECT_EQ(readWholeFile(temp.path() / "other.dat"), "kept");
+}
+
+// At start-up the temporaries of every file the game writes into a folder
+// go, and only those.
+TEST_F(Files, LeftTemporariesOfAFoldersOwnFilesGo) {
+    const std::vector<std::string> left = {"SaveData01.sav.tmp-a1B2c3", "config.ini.tmp-Zz9yX8"};
+    const std::vector<std::string> kept = {"notes.txt.tmp-a1B2c3", "SaveData01.sav.tmp-a1B2c",
+                                           "SaveData01.sav", ".tmp-a1B2c3"};
+    for (const std::string& name : left) writeWholeFile(temp.path() / name, "half a save");
+    for (const std::string& name : kept) writeWholeFile(temp.path() / name, "kept");
+    fs::create_directory(temp.path() / "SaveData02.sav.tmp-folder");
+    kit::removeLeftTemporariesIn(temp.native().c_str(), [](const std::string& name) {
+        return name == "config.ini" || name == "SaveData01.sav" || name == "SaveData02.sav";
+    });
+    for (const std::string& name : left) EXPECT_FALSE(fs::exists(temp.path() / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(temp.path() / name)) << name;
+    EXPECT_TRUE(fs::is_directory(temp.path() / "SaveData02.sav.tmp-folder"));
+}
+
+// ---- the lock of a folder --------------------------------------------------------
+
+// Another holder of a folder's lock, as another process would be: a lock
+// of its own on the lock file (flock locks of two opens conflict even in
+// one process).
+class OtherHolder {
+public:
+    OtherHolder(const fs::path& folder, int how)
+        : fd_(open((folder / kit::folderLockFile).c_str(), O_RDWR | O_CREAT, 0644)) {
+        locked_ = fd_ >= 0 && flock(fd_, how | LOCK_NB) == 0;
+    }
+    ~OtherHolder() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    int fd_;
+    bool locked_ = false;
+};
+
+bool othersCanLock(const fs::path& folder, int how) {
+    return OtherHolder(folder, how).locked();
+}
+
+TEST_F(Files, AnExclusiveFolderLockKeepsEveryOtherHolderOut) {
+    int alone = 0;
+    ASSERT_EQ(kit::lockFolder(temp.native().c_str(), false, [&alone] { ++alone; }), kit::FolderLock::held);
+    EXPECT_EQ(alone, 1);
+    EXPECT_FALSE(othersCanLock(temp.path(), LOCK_EX));
+    EXPECT_FALSE(othersCanLock(temp.path(), LOCK_SH));
+    // Asked again (the same game), it is held already; nothing runs again.
+    EXPECT_EQ(kit::lockFolder(temp.native().c_str(), false, [&alone] { ++alone; }), kit::FolderLock::held);
+    EXPECT_EQ(alone, 1);
+
+    // A copy forked from the game (the route bot's) shares the lock: its end
+    // does not end the game's.
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(othersCanLock(temp.path(), LOCK_EX));
+
+    // Locking another folder lets go of this one.
+    TempFolder other;
+    ASSERT_EQ(kit::lockFolder(other.native().c_str(), false, {}), kit::FolderLock::held);
+    EXPECT_TRUE(othersCanLock(temp.path(), LOCK_EX));
+}
+
+TEST_F(Files, AFolderHeldElsewhereIsRefused) {
+    OtherHolder game(temp.path(), LOCK_EX);
+    ASSERT_TRUE(game.locked());
+    bool ran = false;
+    EXPECT_EQ(kit::lockFolder(temp.native().c_str(), false, [&ran] { ran = true; }),
+              kit::FolderLock::heldElsewhere);
+    EXPECT_EQ(kit::lockFolder(temp.native().c_str(), true, [&ran] { ran = true; }),
+              kit::FolderLock::heldElsewhere);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(Files, SharedFolderLocksGoTogetherAndOnlyTheFirstIsAlone) {
+    {
+        OtherHolder runner(temp.path(), LOCK_SH);
+        ASSERT_TRUE(runner.locked());
+        bool ran = false;
+        EXPECT_EQ(kit::lockFolder(temp.native().c_str(), false, {}), kit::FolderLock::heldElsewhere);
+        ASSERT_EQ(kit::lockFolder(temp.native().c_str(), true, [&ran] { ran = true; }),
+                  kit::FolderLock::held);
+        EXPECT_FALSE(ran) << "another copy holds the folder";
+        EXPECT_TRUE(othersCanLock(temp.path(), LOCK_SH));
+        EXPECT_FALSE(othersCanLock(temp.path(), LOCK_EX));
+    }
+    TempFolder other;
+    bool ran = false;
+    ASSERT_EQ(kit::lockFolder(other.native().c_str(), true,
+                              [&ran, &other] {
+                                  ran = true;
+                                  EXPECT_FALSE(othersCanLock(other.path(), LOCK_SH)) << "alone while it runs";
+                              }),
+              kit::FolderLock::held);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(othersCanLock(other.path(), LOCK_SH));
+}
+
+TEST_F(Files, AFolderThatCannotBeWrittenHasNoLock) {
+    EXPECT_EQ(kit::lockFolder(sjisPath("missing").c_str(), false, {}), kit::FolderLock::unavailable);
+    fs::create_directory(temp.path() / kit::folderLockFile);
+    EXPECT_EQ(kit::lockFolder(temp.native().c_str(), false, {}), kit::FolderLock::unavailable);
 }
 
 TEST_F(Files, MakeDirectoryOneLevel) {

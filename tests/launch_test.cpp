@@ -7,7 +7,9 @@
 #include "frame/game_state.h"
 #include "hero/player_state.h"
 #include "kit/headless.h"
+#include "kit/system.h"
 #include "support/field_harness.h"
+#include "support/map_fixture.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +136,25 @@ TEST(GameCommandLine, FolderWithoutDataEndsWithAMessage) {
     EXPECT_NE(relative.err.find("no game data in " + where + "/nowhere "), std::string::npos) << relative.err;
 }
 
+// Started where no display can be opened, the game says so and ends with
+// status 1 (it never runs on unseen); the headless game needs none.
+TEST(GameCommandLine, NoDisplayEndsWithAMessageAndStatusOne) {
+    std::string noDisplay =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 ";
+    // A game folder of its own: the built one's saves may be held by the
+    // headless runs of other tests, and a game in a window would not start
+    // beside them.
+    TempFolder own;
+    for (const char* name : {"data", "sound", "map", "text"})
+        fs::create_directory_symlink(fs::path(gameFolder) / name, own.path() / name);
+    ProcessRun run = runIn("/", noDisplay + "'" + gameBinary + "' --data '" + own.native() + "'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("porukane: no display to open the window on"), std::string::npos) << run.err;
+    ProcessRun headless =
+        runIn("/", noDisplay + "'" + runnerBinary + "' --dir '" + gameFolder + "' --frames 30");
+    EXPECT_EQ(headless.status, 0) << headless.err;
+}
+
 TEST(GameCommandLine, ReplayThatCannotBeReadIsRefused) {
     TempFolder folder;
     writeWholeFile(folder.path() / "bad.keys", "10 z\n20 jump\n");
@@ -182,25 +205,45 @@ TEST(SaveFolder, OnlySavePathsMoveToTheSaveRoot) {
     game = kept;
 }
 
-// A picture or sound effect the game needs from the start is missing: the
-// start ends with a message naming the file, never with holes in the picture
-// or silence where a sound belongs.
-TEST(GameData, AMissingPictureOrSoundEndsTheStartNamingIt) {
-    for (const std::string missing : {"data/chip_itembox.png", "sound/se_bom01.wav"}) {
-        TempFolder copy;
-        for (const char* name : {"map", "text"})
-            fs::create_directory_symlink(fs::path(gameFolder) / name, copy.path() / name);
-        for (const char* name : {"data", "sound"}) {
-            fs::create_directories(copy.path() / name);
-            for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(gameFolder) / name))
-                fs::create_symlink(entry.path(), copy.path() / name / entry.path().filename());
-        }
-        fs::remove(copy.path() / missing);
-        ProcessRun run = runIn(copy.native(), "'" + runnerBinary + "' --dir . --frames 60");
-        EXPECT_NE(run.status, 0) << missing;
-        EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("the game's data is incomplete"), std::string::npos) << run.err;
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Pictures and sounds missing from the game folder are named once each on
+// stderr, and the game runs on without them: the title, a new game, the
+// tutorial.
+TEST(GameData, MissingPicturesAndSoundsAreNamedOnceAndTheGameRunsOn) {
+    TempFolder copy;
+    for (const char* name : {"map", "text"})
+        fs::create_directory_symlink(fs::path(gameFolder) / name, copy.path() / name);
+    for (const char* name : {"data", "sound"}) {
+        fs::create_directories(copy.path() / name);
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(gameFolder) / name))
+            fs::create_symlink(entry.path(), copy.path() / name / entry.path().filename());
     }
+    const std::vector<std::string> missing = {"sound/se_cansel.wav", "data/st_star.png",
+                                              "data/circle_logo.png", "data/bg_title01.png",
+                                              "sound/se_ok.wav"};
+    for (const std::string& file : missing) ASSERT_TRUE(fs::remove(copy.path() / file)) << file;
+    // Slot 1, 最初から始める, then decide on the opening picture.
+    writeWholeFile(copy.path() / "play.keys", "150 z\n190 down\n210 z\n300 z\n330-360 right\n");
+    ProcessRun run =
+        runIn(copy.native(), "'" + runnerBinary + "' --dir . --frames 400 --input play.keys --state");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"scene\": 1,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"map\": \"Practice_01\""), std::string::npos) << run.out;
+    for (const std::string& file : missing)
+        EXPECT_EQ(occurrences(run.err, file), 1u) << file << "\n" << run.err;
+
+    // Escape from the field sets the title up again: its picture is asked
+    // for a second time, and not named again.
+    writeWholeFile(copy.path() / "again.keys", "150 z\n190 down\n210 z\n300 z\n400 esc\n");
+    run = runIn(copy.native(), "'" + runnerBinary + "' --dir . --frames 500 --input again.keys --state");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"scene\": 0,"), std::string::npos) << run.out;
+    EXPECT_EQ(occurrences(run.err, "data/bg_title01.png"), 1u) << run.err;
 }
 
 // A game folder whose data are the built game's, as an installed copy or a
@@ -216,17 +259,30 @@ protected:
         for (const char* name : {"data", "sound", "map", "text"})
             fs::create_directory_symlink(fs::path(gameFolder) / name, base / name);
     }
-    void TearDown() override { chmod(base.c_str(), 0755); }
+    void TearDown() override {
+        chmod(base.c_str(), 0755);
+        chmod((base / "save").c_str(), 0755);
+    }
 
+    // Root writes any folder: a copy the player cannot write is run as
+    // nobody then, with the temporary folder (where the player's data folder
+    // is made) open to it.
+    std::string asPlayer() {
+        if (geteuid() != 0) return "";
+        fs::permissions(temp.path(), fs::perms::all);
+        return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    ProcessRun runHeadless(const std::string& options, const std::string& runAs = "") {
+        return runIn(temp.native(), "XDG_DATA_HOME='" + home.string() + "' " + runAs + "'" + runnerBinary +
+                                        "' --dir '" + base.string() + "' " + options);
+    }
     // Title → 設定 (fourth row) → up wraps to 設定保存 → decide: the settings
     // are written.
-    int saveSettingsHeadless() {
+    ProcessRun saveSettings(const std::string& runAs = "") {
         writeWholeFile(temp.path() / "settings.keys", "150 down\n170 down\n190 down\n220 z\n260 up\n290 z\n");
-        ProcessRun run =
-            runIn(temp.native(), "XDG_DATA_HOME='" + home.string() + "' '" + runnerBinary + "' --dir '" +
-                                     base.string() + "' --frames 340 --input settings.keys");
-        return run.status;
+        return runHeadless("--frames 340 --input settings.keys", runAs);
     }
+    int saveSettingsHeadless() { return saveSettings().status; }
 };
 
 TEST_F(SavedCopy, InstalledCopySavesInThePlayersDataFolder) {
@@ -237,11 +293,50 @@ TEST_F(SavedCopy, InstalledCopySavesInThePlayersDataFolder) {
 }
 
 TEST_F(SavedCopy, ReadOnlyCopySavesInThePlayersDataFolder) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes any folder; the installed-copy test covers this as root";
     chmod(base.c_str(), 0555);
-    ASSERT_EQ(saveSettingsHeadless(), 0);
+    ProcessRun run = saveSettings(asPlayer());
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(home / "porukane" / "save" / "config.ini"));
     EXPECT_FALSE(fs::exists(base / "save"));
+    EXPECT_NE(run.err.find("no save folder can be made in " + base.string() + ": saves and settings go to " +
+                           (home / "porukane" / "save").string()),
+              std::string::npos)
+        << run.err;
+}
+
+// A save folder beside the data that cannot be written: its saves and
+// settings move to the player's data folder the first time that is used,
+// and every start says where saves go and why.
+TEST_F(SavedCopy, ReadOnlySaveFolderIsTakenOverByThePlayersDataFolder) {
+    const std::string slot(56672, '\x05'), settings = "[Config]\r\nBGM音量=55\r\n";
+    fs::create_directories(base / "save");
+    writeWholeFile(base / "save" / "SaveData01.sav", slot);
+    writeWholeFile(base / "save" / "SaveData03.sav", slot + "3");
+    writeWholeFile(base / "save" / "config.ini", settings);
+    chmod((base / "save").c_str(), 0555);
+    std::string runAs = asPlayer();
+
+    ProcessRun first = runHeadless("--frames 60", runAs);
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::path moved = home / "porukane" / "save";
+    EXPECT_EQ(readWholeFile(moved / "SaveData01.sav"), slot);
+    EXPECT_EQ(readWholeFile(moved / "SaveData03.sav"), slot + "3");
+    EXPECT_FALSE(fs::exists(moved / "SaveData02.sav"));
+    EXPECT_EQ(readWholeFile(moved / "config.ini"), settings);
+    EXPECT_NE(first.err.find((base / "save").string() + " cannot be written: saves and settings go to " +
+                             moved.string()),
+              std::string::npos)
+        << first.err;
+    EXPECT_NE(first.err.find("took over config.ini, SaveData01.sav, SaveData03.sav"), std::string::npos)
+        << first.err;
+
+    // Later starts keep what the player's folder holds by now.
+    writeWholeFile(moved / "SaveData01.sav", "saved since");
+    ProcessRun again = runHeadless("--frames 60", runAs);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(readWholeFile(moved / "SaveData01.sav"), "saved since");
+    EXPECT_EQ(again.err.find("took over"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("saves and settings go to"), std::string::npos) << again.err;
 }
 
 TEST_F(SavedCopy, PlayersFolderWhoseNameTheGameCannotHoldIsNotUsed) {
@@ -258,6 +353,154 @@ TEST_F(SavedCopy, WritableCopyKeepsItsOwnSaveFolder) {
     ASSERT_EQ(saveSettingsHeadless(), 0);
     EXPECT_TRUE(fs::is_regular_file(base / "save" / "config.ini"));
     EXPECT_FALSE(fs::exists(home));
+}
+
+// ---- sound from the first start ---------------------------------------------------
+
+// The built game ships the settings a new player starts with: the built-in
+// buttons, a window, the sound at 80.
+TEST(FirstStart, BuiltGameShipsTheStartingSettings) {
+    harness::start();
+    TextBuffer previousBase = game.baseFolder, previousRoot = game.saveRoot;
+    game.baseFolder.assign(gameFolder.c_str());
+    game.saveRoot.assign("");
+    ASSERT_EQ(fileExists(gamePath("\\save\\config.ini")), 1);
+    readConfig();
+    GameConfig shipped = config;
+    game.baseFolder = previousBase;
+    game.saveRoot = previousRoot;
+    readConfig();
+    EXPECT_EQ(shipped.windowMode, 1);
+    EXPECT_EQ(shipped.bgmVolume, 80);
+    EXPECT_EQ(shipped.noAccelerator, 0);
+    const int builtInButtons[buttonActionCount] = {0, 1, 0, 1, 2, 3, 4, 5, 6};
+    for (int action = 0; action < buttonActionCount; ++action)
+        EXPECT_EQ(shipped.buttonFor[action], builtInButtons[action]) << action;
+}
+
+// An installed copy started by a new player, in the real game with SDL's
+// disk audio driver: the loudest sample of what the title played.
+class FirstStartSound : public ::testing::Test {
+protected:
+    TempFolder temp;
+    fs::path base = temp.path() / "share" / "porukane";
+    fs::path home = temp.path() / "home-data";
+
+    void SetUp() override {
+        fs::create_directories(base / "save");
+        for (const char* name : {"data", "sound", "map", "text"})
+            fs::create_directory_symlink(fs::path(gameFolder) / name, base / name);
+        fs::copy_file(fs::path(PORUKANE_BINARY_DIR) / "default-save" / "config.ini",
+                      base / "save" / "config.ini");
+        writeWholeFile(base / "installed-copy.txt", "installed\n");
+        // Escape on the title ends the game, a second after its music began.
+        writeWholeFile(temp.path() / "quit.keys", "160 esc\n");
+    }
+
+    int loudestTitleSample() {
+        std::string capture = temp.native("capture.raw");
+        ProcessRun run = runIn(temp.native(), "XDG_DATA_HOME='" + home.string() +
+                                                  "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk "
+                                                  "SDL_DISKAUDIOFILE='" +
+                                                  capture + "' '" + gameBinary + "' --data '" +
+                                                  base.string() + "' --replay quit.keys");
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string raw = readWholeFile(capture);
+        EXPECT_GT(raw.size(), 0u) << "the disk driver wrote nothing: " << run.err;
+        int loudest = 0;
+        for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+            int16_t sample;
+            std::memcpy(&sample, raw.data() + i, sizeof sample);
+            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+        }
+        return loudest;
+    }
+};
+
+TEST_F(FirstStartSound, NewPlayerHearsTheTitleMusicAtEighty) {
+    constexpr int audibleLevel = 1000; // of 32767
+    EXPECT_GT(loudestTitleSample(), audibleLevel);
+    std::string settings = readWholeFile(home / "porukane" / "save" / "config.ini");
+    EXPECT_NE(settings.find("=80\r\n"), std::string::npos) << "the new save folder got the starting settings";
+}
+
+TEST_F(FirstStartSound, SaveFolderWithoutSettingsStaysSilent) {
+    fs::create_directories(home / "porukane" / "save");
+    EXPECT_EQ(loudestTitleSample(), 0);
+    EXPECT_FALSE(fs::exists(home / "porukane" / "save" / "config.ini"));
+}
+
+// ---- one game on one save folder ---------------------------------------------------
+
+class SaveFolderUse : public ::testing::Test {
+protected:
+    std::string folder = fixture::makeGameFolder();
+    fs::path saves = fs::path(folder) / "save";
+    TempFolder elsewhere;
+
+    void TearDown() override {
+        letGo();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    // This test program stands for another copy of the game holding the
+    // save folder: exclusively (a game in a window) or shared (a headless
+    // run).
+    void holdSaves(bool shared) {
+        ASSERT_EQ(kit::lockFolder(saves.c_str(), shared, {}), kit::FolderLock::held);
+    }
+    void letGo() { kit::lockFolder(elsewhere.native().c_str(), false, {}); }
+    ProcessRun runHeadless() { return runIn(folder, "'" + runnerBinary + "' --dir . --frames 30"); }
+};
+
+TEST_F(SaveFolderUse, ASecondCopyOnTheSameSavesEndsSayingSo) {
+    holdSaves(false);
+    const std::string said = "the game is already running with the saves in " + saves.string();
+    // No display: the message box cannot show, the words on stderr must.
+    ProcessRun window = runIn(folder, "env -u DISPLAY -u WAYLAND_DISPLAY '" + gameBinary + "' --data '" +
+                                          folder + "' --window");
+    EXPECT_NE(window.status, 0);
+    EXPECT_NE(window.err.find(said), std::string::npos) << window.err;
+    ProcessRun runner = runHeadless();
+    EXPECT_NE(runner.status, 0);
+    EXPECT_NE(runner.err.find(said), std::string::npos) << runner.err;
+
+    letGo();
+    ProcessRun alone = runHeadless();
+    EXPECT_EQ(alone.status, 0) << alone.err;
+}
+
+// A save killed before its rename left its temporary: the next start
+// removes those of the game's own files in the save folder, and only while
+// no other copy holds the folder (one of theirs may be a save under way).
+TEST_F(SaveFolderUse, TemporariesLeftBySavesCutShortGoAtStartUp) {
+    const std::vector<std::string> left = {"SaveData01.sav.tmp-a1B2c3", "SaveData03.sav.tmp-XXXXXX",
+                                           "SaveData0-1.sav.tmp-000000", "SaveData02.sav.bad.tmp-q1w2e3",
+                                           "config.ini.tmp-Zz9yX8"};
+    const std::vector<std::string> kept = {"gamecontrollerdb.txt.tmp-a1B2c3", "SaveData01.sav.tmp-a1B2c",
+                                           "SaveDataX.sav.tmp-a1B2c3", "notes.txt", "SaveData01.sav"};
+    for (const std::string& name : left) writeWholeFile(saves / name, "half a save");
+    for (const std::string& name : kept) writeWholeFile(saves / name, "kept");
+    fs::create_directories(fs::path(folder) / "map" / "SaveData02.sav.tmp-a1B2c3");
+    writeWholeFile(fs::path(folder) / "SaveData01.sav.tmp-a1B2c3", "not in the save folder");
+
+    // Headless copies share the folder; the one that is not alone with it
+    // removes nothing.
+    holdSaves(true);
+    ProcessRun shared = runHeadless();
+    ASSERT_EQ(shared.status, 0) << shared.err;
+    for (const std::string& name : left) EXPECT_TRUE(fs::exists(saves / name)) << name;
+
+    letGo();
+    ProcessRun alone = runHeadless();
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    for (const std::string& name : left) {
+        EXPECT_FALSE(fs::exists(saves / name)) << name;
+        EXPECT_NE(alone.err.find(name), std::string::npos) << alone.err;
+    }
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(saves / name)) << name;
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "map" / "SaveData02.sav.tmp-a1B2c3"));
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "SaveData01.sav.tmp-a1B2c3"));
 }
 
 // ---- the keyboard map --------------------------------------------------------------

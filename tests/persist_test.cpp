@@ -209,26 +209,48 @@ TEST_F(SaveSlotTest, RowZeroWordsCountByValue) {
     EXPECT_EQ(player.maxLife, 129);
 }
 
-// The record is accepted, and what no play could reach is held where play
-// stops, so the next gain cannot run past the limits of int.
-TEST_F(SaveSlotTest, ChecksumWrapsInThirtyTwoBitsAndHugeValuesAreHeldInReach) {
+// The record is accepted and every word kept as read, however far from what
+// play could reach, so the next save writes the same record again.
+TEST_F(SaveSlotTest, ChecksumWrapsInThirtyTwoBitsAndHugeValuesAreKeptAsRead) {
     resetWorld();
     player.maxLife = INT_MAX;
     player.maxMagic = INT_MIN;
     player.jumpLevel = INT_MAX;
+    player.speedLevel = 5000;
     player.shotLevel[2] = -7;
     player.coins = INT_MAX;
     player.keys = INT_MIN;
     writeSaveSlot(3);
+    std::string written = readWholeFile(slotFile("SaveData03.sav"));
     resetWorld();
     ASSERT_EQ(readSaveSlot(3), 1);
-    EXPECT_EQ(player.maxLife, statLimit);
-    EXPECT_EQ(player.life, statLimit);
-    EXPECT_EQ(player.maxMagic, 0);
-    EXPECT_EQ(player.jumpLevel, levelLimit);
-    EXPECT_EQ(player.shotLevel[2], 0);
-    EXPECT_EQ(player.coins, coinLimit);
-    EXPECT_EQ(player.keys, 0);
+    EXPECT_EQ(player.maxLife, INT_MAX);
+    EXPECT_EQ(player.life, INT_MAX);
+    EXPECT_EQ(player.maxMagic, INT_MIN);
+    EXPECT_EQ(player.jumpLevel, INT_MAX);
+    EXPECT_EQ(player.speedLevel, 5000);
+    EXPECT_EQ(player.shotLevel[2], -7);
+    EXPECT_EQ(player.coins, INT_MAX);
+    EXPECT_EQ(player.keys, INT_MIN);
+    writeSaveSlot(3);
+    EXPECT_EQ(readWholeFile(slotFile("SaveData03.sav")), written);
+
+    // Values just past what play keeps (coins 9999, keys 101, life and magic
+    // 99999, levels 999) come back unchanged too.
+    resetWorld();
+    player.coins = 10000;
+    player.keys = 102;
+    player.maxLife = 100000;
+    player.maxMagic = 100000;
+    player.defenceLevel = 1000;
+    writeSaveSlot(2);
+    resetWorld();
+    ASSERT_EQ(readSaveSlot(2), 1);
+    EXPECT_EQ(player.coins, 10000);
+    EXPECT_EQ(player.keys, 102);
+    EXPECT_EQ(player.maxLife, 100000);
+    EXPECT_EQ(player.maxMagic, 100000);
+    EXPECT_EQ(player.defenceLevel, 1000);
 }
 
 TEST_F(SaveSlotTest, DamagedFileLeavesTheNewGameState) {

@@ -1,13 +1,18 @@
 // The hero hurt: spikes under his feet, the damage rule, zero life, and far
 // positions held in reach.
+#include "enemies/enemies.h"
+#include "field/map_entry.h"
+#include "frame/options.h"
 #include "hero/damage.h"
 #include "hero/player_state.h"
+#include "player/player_shots.h"
 #include "support/field_harness.h"
 #include "support/hero_field.h"
 #include "support/hero_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -109,4 +114,61 @@ TEST(PositionConversion, HoldsFarPositionsWhereSumsCannotOverflow) {
     EXPECT_EQ(truncateToInt(-1e300), -1000000000);
     EXPECT_EQ(truncateToInt(std::nan("")), 0);
 }
+// ---- records at the limits of int -------------------------------------------------
+// A save or the debug settings may hold any number; what play does with it
+// stops at the limits of int instead of wrapping round.
+
+TEST_F(HeroTest, DamageFromAnyRecordSaturates) {
+    struct Case {
+        int life, defence, attack, lifeAfter;
+    };
+    for (Case c : {Case{128, INT_MIN, 10, 0}, Case{INT_MIN, INT_MAX, 10, 0}, Case{INT_MAX, INT_MIN, 0, 0},
+                   Case{INT_MAX, INT_MAX, INT_MIN, INT_MAX - 1}}) {
+        player.life = c.life;
+        player.defenceLevel = c.defence;
+        player.invulnerableTimer = 0;
+        hurtPlayer(c.attack);
+        EXPECT_EQ(player.life, c.lifeAfter) << c.life << " " << c.defence << " " << c.attack;
+    }
+    PlayerOptions kept = options;
+    options.damage = damageHalf;
+    EXPECT_EQ(assistedLoss(INT_MAX), INT_MAX / 2 + 1);
+    options = kept;
+}
+
+TEST_F(HeroTest, SpikesUnderAHeroWithTheLeastLifeKeepHimDead) {
+    std::vector<std::string> rows(13, "");
+    rows.push_back("^^");
+    rows.push_back("##############################");
+    loadMap(rows);
+    standHeroOn(0, 13);
+    player.life = INT_MIN;
+    frame(0);
+    EXPECT_EQ(player.life, 0);
+}
+
+TEST_F(HeroTest, RisingIntoAMapWithTheGreatestJumpLevelStillRises) {
+    for (int level : {INT_MAX, INT_MIN, 5000}) {
+        player.jumpLevel = level;
+        placeHeroAtEdge(true);
+        EXPECT_DOUBLE_EQ(player.vy, -(9.0 + level)) << level;
+    }
+}
+
+TEST_F(HeroTest, ShotsOfAnyLevelNeverWrapAnEnemysLife) {
+    for (int level : {INT_MIN, INT_MAX}) {
+        player.shotLevel[shotNormal] = level;
+        ShotValues v = shotValues(shotNormal);
+        EnemyRecord& enemy = enemies[0];
+        enemy.life = 100;
+        enemy.maxLife = 100;
+        enemy.weakness = -1; // every shot kind hurts
+        for (int hit = 0; hit < 4; ++hit) damageEnemy(0, v.damage, shotNormal, 0);
+        if (level < 0)
+            EXPECT_EQ(enemy.life, INT_MAX) << "healed to the limit, never round to below zero";
+        else
+            EXPECT_EQ(enemy.life, 0);
+    }
+}
+
 } // namespace

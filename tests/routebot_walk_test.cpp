@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,24 @@ protected:
         std::string report;
         EXPECT_TRUE(replays(keys, done, std::to_string(done) + " end " + condition + "\n", report))
             << report << keys;
+    }
+    // Plays the itinerary as the playtest does, with `options`; returns the
+    // rows it wrote (one an entry) and what it printed (the table).
+    std::vector<std::string> playtestRows(const std::string& plan, const std::string& options,
+                                          std::string& table) {
+        fs::path dir(folder);
+        std::ofstream(dir / "route.plan") << plan;
+        std::string command = "'" + botBinary + "' --dir '" + folder + "' --plan '" +
+                              (dir / "route.plan").string() + "' --playtest 1 --rows '" +
+                              (dir / "rows.tsv").string() + "' " + options + " > '" +
+                              (dir / "table.md").string() + "' 2> /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        table = readWholeFile(dir / "table.md");
+        std::vector<std::string> rows;
+        std::istringstream lines(readWholeFile(dir / "rows.tsv"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("plan\t", 0) != 0) rows.push_back(line);
+        return rows;
     }
     // The frame where the bot said the itinerary was done; 0 when it never was.
     static int doneFrame(const std::string& said) {
@@ -309,6 +328,63 @@ TEST_F(BotWalk, ClearingFiresOnlyAtEnemiesInLine) {
         ASSERT_GT(doneFrame(said), 0) << said;
         EXPECT_EQ(keys.find(" x") != std::string::npos, c.fired) << keys;
     }
+}
+
+// The playtest's hands: a jump over a strip of spikes in the floor, safe
+// when the bot's input reaches the game at once, lands him on them when it
+// arrives late: the walk to the edge stops too late, and the jump comes after
+// he has stepped on. Each case is one entry, of the map the plan starts on.
+TEST_F(BotWalk, PlaytestHandsThatComeLateTurnASafeJumpIntoAHit) {
+    struct Case {
+        const char* name;
+        const char* options;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"at once", "--reaction 0 --jitter 0", false},
+        {"late", "--reaction 24 --jitter 0", true},
+    };
+    std::vector<std::string> rows(15, "#..........................#");
+    rows[14] = "############xx##############";
+    fixture::writeMap(folder, "Fix_01", mapOf(rows));
+    constexpr size_t mapField = 1, outcomeField = 4, hitsField = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startOn("Fix_01", 4, 14);
+        std::string table;
+        std::vector<std::string> entries = playtestRows("hold 40\nwalk 22,14\n", c.options, table);
+        ASSERT_EQ(entries.size(), 1u) << table;
+        std::vector<std::string> fields;
+        std::istringstream cells(entries[0]);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        ASSERT_GT(fields.size(), hitsField) << entries[0];
+        EXPECT_EQ(fields[mapField], "Fix_01");
+        EXPECT_EQ(std::atoi(fields[hitsField].c_str()) > 0, c.hit) << entries[0];
+        if (!c.hit) {
+            EXPECT_EQ(fields[outcomeField], "through") << entries[0];
+        }
+    }
+}
+
+// The playtest's table from rows written before: a line a map in the order
+// first entered, and one for all. Life lost is the damage per entry in max
+// lives, the lowest life the least of any entry, hits a minute of play (a
+// frame is 16 ms: 1875 frames are half a minute).
+TEST_F(BotWalk, PlaytestTableSumsTheEntriesOfEachMap) {
+    fs::path rows = fs::path(folder) / "rows.tsv";
+    std::ofstream(rows) << "plan\tmap\tframe\tseed\toutcome\tlife\tmax\tlost\tlowest\thits\tframes\treason\n"
+                           "p\tB_01\t10\t1\tdeath\t100\t100\t100\t0\t4\t1875\tthe hero was lost\n"
+                           "p\tA_01\t20\t1\tthrough\t80\t200\t20\t60\t1\t3750\ton to B_01\n"
+                           "p\tB_01\t10\t2\tthrough\t100\t100\t50\t50\t2\t1875\ton to C_01\n"
+                           "p\tA_01\t20\t2\tstuck\t80\t200\t0\t80\t0\t3750\tframe limit reached\n";
+    std::string command = "'" + botBinary + "' --table '" + rows.string() + "' > '" + folder + "/table.md'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(readWholeFile(fs::path(folder) / "table.md"),
+              "| map | entries | deaths | stuck | life lost | lowest life | hits per minute | time |\n"
+              "|---|---|---|---|---|---|---|---|\n"
+              "| B_01 | 2 | 1 | 0 | 75 % | 0 % | 6.0 | 30.0 s |\n"
+              "| A_01 | 2 | 0 | 1 | 5 % | 30 % | 0.5 | 60.0 s |\n"
+              "| all | 4 | 1 | 1 | 40 % | 0 % | 2.3 | 45.0 s |\n");
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // porukane-headless in a fresh game folder (no saves, no settings) and must
 // meet each checkpoint of tests/routes/<name>.check; and the route bot's
 // itineraries, which make the keys files again.
+#include "support/golden_picture.h"
 #include "support/temp_folder.h"
+
+#include "kit/headless.h"
+#include "kit/system.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,92 @@ TEST_P(RouteReplay, MeetsEveryCheckpoint) {
 INSTANTIATE_TEST_SUITE_P(Routes, RouteReplay, ::testing::ValuesIn(routeNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// The same routes in another language: <route>.<lang>.check replays
+// <route>.keys with --lang <lang>; what the hero does never depends on the
+// language, so every checkpoint of <route>.check must hold as well as the
+// translation's own. <route>.<lang>.shots names frames whose pictures must
+// match tests/golden/routes/<lang>/<name>.png ("FRAME NAME" a line, #
+// comments).
+struct TranslatedRoute {
+    std::string route;
+    std::string language;
+};
+
+std::vector<TranslatedRoute> translatedRoutes() {
+    std::vector<TranslatedRoute> routes;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(routeFolder, ec)) {
+        fs::path stem = entry.path().stem(); // slime-dungeon.en
+        if (entry.path().extension() != ".check" || stem.extension().empty()) continue;
+        routes.push_back({stem.stem().string(), stem.extension().string().substr(1)});
+    }
+    std::sort(routes.begin(), routes.end(),
+              [](const auto& a, const auto& b) { return a.route + a.language < b.route + b.language; });
+    return routes;
+}
+
+struct RouteShot {
+    int frame;
+    std::string name;
+};
+
+std::vector<RouteShot> routeShots(const fs::path& file) {
+    std::vector<RouteShot> shots;
+    std::istringstream lines(readWholeFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        RouteShot shot;
+        if (words >> shot.frame >> shot.name) shots.push_back(shot);
+    }
+    return shots;
+}
+
+class TranslatedRouteReplay : public ::testing::TestWithParam<TranslatedRoute> {
+protected:
+    static void SetUpTestSuite() {
+        kit::headless::enable(0);
+        ASSERT_EQ(kit::start(), 0);
+    }
+    static void TearDownTestSuite() { kit::shutdown(); }
+};
+
+TEST_P(TranslatedRouteReplay, MeetsEveryCheckpointAndShowsItsPictures) {
+    const TranslatedRoute& route = GetParam();
+    fs::path keys = routeFolder / (route.route + ".keys");
+    fs::path check = routeFolder / (route.route + "." + route.language + ".check");
+    ASSERT_TRUE(fs::exists(keys)) << "a translated route replays the keys of its route: " << keys;
+    std::string checkpoints = readWholeFile(routeFolder / (route.route + ".check")) + readWholeFile(check);
+    int frames = lastCheckpointFrame(checkpoints);
+    ASSERT_GT(frames, 0) << check;
+    std::vector<RouteShot> shots = routeShots(routeFolder / (route.route + "." + route.language + ".shots"));
+    TempFolder game;
+    makeFreshGame(game.path());
+    std::ofstream(game.path() / "route.check") << checkpoints;
+    std::string report = game.native("report.txt");
+    std::string command = "'" + runnerBinary + "' --dir '" + game.native() + "' --lang " + route.language +
+                          " --frames " + std::to_string(frames) + " --input '" + keys.string() +
+                          "' --check '" + game.native("route.check") + "'";
+    for (const RouteShot& shot : shots)
+        command += " --shot " + std::to_string(shot.frame) + ":'" + game.native(shot.name + ".png") + "'";
+    command += " > /dev/null 2> '" + report + "'";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readWholeFile(report);
+    for (const RouteShot& shot : shots) {
+        SCOPED_TRACE("frame " + std::to_string(shot.frame) + " " + shot.name);
+        EXPECT_EQ(golden::comparePictureFile("routes/" + route.language + "/" + shot.name,
+                                             game.native(shot.name + ".png")),
+                  "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, TranslatedRouteReplay, ::testing::ValuesIn(translatedRoutes()),
+                         [](const ::testing::TestParamInfo<TranslatedRoute>& info) {
+                             std::string name = info.param.route + "_" + info.param.language;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

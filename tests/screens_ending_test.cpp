@@ -4,6 +4,7 @@
 #include "field/reset_world.h"
 #include "frame/files.h"
 #include "frame/game_state.h"
+#include "frame/language.h"
 #include "frame/sound.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
@@ -167,5 +168,14 @@ TEST_F(ScreenTest, GoldenGameOver) {
     player.life = 0;
     runPasses(130);
     EXPECT_EQ(screen_driver::compareWithGolden("game_over"), "");
+}
+
+TEST_F(ScreenTest, GoldenGameOverInEnglish) {
+    setLanguage(Language::english);
+    ASSERT_TRUE(harness::enterMap("Practice_01", 200, 384));
+    kit::seedRandom(1);
+    player.life = 0;
+    runPasses(130);
+    EXPECT_EQ(screen_driver::compareWithGolden("game_over_en"), "");
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/sound.h"
 #include "hero/field_event.h"
 #include "hero/player_state.h"
@@ -173,5 +174,20 @@ TEST_F(FieldMenuTest, GoldenFieldMenu) {
     menuCursor.index = 8;
     runPasses(30);
     EXPECT_EQ(screen_driver::compareWithGolden("field_menu"), "");
+}
+
+TEST_F(FieldMenuTest, GoldenFieldMenuInEnglish) {
+    setLanguage(Language::english);
+    player.shieldLevel = 2;
+    player.shotLevel[1] = 3;
+    player.shotLevel[3] = 5;
+    player.ownedItem[0] = player.ownedItem[2] = player.ownedItem[6] = player.ownedItem[9] = 1;
+    player.life = 100;
+    openIn("Practice_01");
+    menuCursor.x = 320;
+    menuCursor.y = 216;
+    menuCursor.index = 8;
+    runPasses(30);
+    EXPECT_EQ(screen_driver::compareWithGolden("field_menu_en"), "");
 }
 } // namespace

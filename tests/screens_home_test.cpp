@@ -3,6 +3,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "hero/player_state.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
@@ -221,5 +222,42 @@ TEST_F(HomeTest, GoldenHome) {
     idle(9);
     runQueued();
     EXPECT_EQ(screen_driver::compareWithGolden("home"), "");
+}
+
+class EnglishHomeTest : public HomeTest {
+protected:
+    void SetUp() override {
+        setLanguage(Language::english);
+        HomeTest::SetUp();
+    }
+};
+
+TEST_F(EnglishHomeTest, GoldenHome) {
+    hold(padDown);
+    idle(9);
+    runQueued();
+    EXPECT_EQ(screen_driver::compareWithGolden("home_en"), "");
+}
+
+TEST_F(EnglishHomeTest, GoldenSaveQuestion) {
+    pickEntry(homeSave);
+    hold(padUp); // onto yes
+    idle(9);
+    screen_driver::compareGoldenHere("home_save_question_en");
+    press(cancel());
+    idle(windowFrames);
+    runQueued();
+    EXPECT_EQ(screen_driver::goldenHereResult(), "");
+}
+
+TEST_F(EnglishHomeTest, GoldenSavedNotice) {
+    pickEntry(homeSave);
+    answer(true, decide());
+    idle(windowFrames);
+    screen_driver::compareGoldenHere("home_saved_en");
+    press(decide());
+    idle(windowFrames);
+    runQueued();
+    EXPECT_EQ(screen_driver::goldenHereResult(), "");
 }
 } // namespace

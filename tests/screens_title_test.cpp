@@ -5,6 +5,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
 #include "kit/system.h"
@@ -92,6 +93,22 @@ TEST_F(ScreenTest, StartMenuCancelReturnsToTheMainMenu) {
     hold(padDown); // the cursor stands on "最初から始める"
     idle(10);
     press(cancel());
+    idle(windowFrames);
+    runQueued();
+    EXPECT_EQ(game.scene, sceneTitle);
+    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(titleScreen.startChoice, 0);
+}
+
+// One button set to both decide and cancel does both: the start menu closes
+// as キャンセル, whatever row its cursor stood on.
+TEST_F(ScreenTest, StartMenuButtonForDecideAndCancelClosesAsCancel) {
+    config.buttonFor[actionCancel] = config.buttonFor[actionDecide];
+    enterTitle();
+    chooseMainEntry(1);
+    ASSERT_EQ(currentSlot, 2);
+    idle(windowFrames);
+    press(decide());
     idle(windowFrames);
     runQueued();
     EXPECT_EQ(game.scene, sceneTitle);
@@ -235,6 +252,23 @@ TEST_F(ConfigTest, VolumeStepsBothWays) {
     EXPECT_EQ(currentSlot, 4) << "cancel does not close the pop-up";
 }
 
+// On the volume row one button that both decides and cancels raises the
+// volume, then lowers it from there, in the same frame.
+TEST_F(ConfigTest, VolumeRowButtonForDecideAndCancelRaisesThenLowers) {
+    config.buttonFor[actionCancel] = config.buttonFor[actionDecide];
+    openConfig();
+    moveDown(1);
+    struct Case {
+        int from, to;
+    };
+    for (Case c : {Case{93, 97}, Case{50, 50}, Case{100, 99}, Case{0, 0}, Case{4, 4}}) {
+        config.bgmVolume = c.from;
+        press(decide());
+        runQueued();
+        EXPECT_EQ(config.bgmVolume, c.to) << "from " << c.from;
+    }
+}
+
 TEST_F(ConfigTest, HoldingAButtonOnTheJumpRowAssignsIt) {
     openConfig();
     moveDown(4);
@@ -285,5 +319,16 @@ TEST_F(ConfigTest, GoldenConfigurationPopup) {
     idle(1);
     runQueued();
     EXPECT_EQ(screen_driver::compareWithGolden("config"), "");
+}
+
+TEST_F(ConfigTest, GoldenConfigurationPopupInEnglish) {
+    setLanguage(Language::english);
+    config.bgmVolume = 80;
+    openConfig();
+    moveDown(4);
+    hold(buttonBit(9));
+    idle(1);
+    runQueued();
+    EXPECT_EQ(screen_driver::compareWithGolden("config_en"), "");
 }
 } // namespace

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,18 @@ protected:
         if (!installed("xvfb-run") || !installed("xdotool") || !installed("import"))
             GTEST_SKIP() << "xvfb-run, xdotool or import is missing (Debian packages xvfb, xdotool, "
                             "imagemagick): no presenter tests";
+        // A game folder of its own: each copy of the game holds its save
+        // folder, and these tests run side by side.
+        std::filesystem::path own = temp.path() / "game";
+        std::filesystem::create_directories(own / "save");
+        for (const char* name : {"data", "sound", "map", "text"})
+            std::filesystem::create_directory_symlink(std::filesystem::path(gameFolder) / name, own / name);
+        std::error_code noSettings;
+        std::filesystem::copy_file(std::filesystem::path(gameFolder) / "save" / "config.ini",
+                                   own / "save" / "config.ini", noSettings);
     }
+    // The game in a window, on the test's own game folder.
+    std::string game() const { return "'" + gameFolder + "/porukane' --data '" + file("game") + "'"; }
     std::string file(const std::string& name) const { return temp.native(name); }
     // Runs the shell script on a virtual display of its own, in the temp
     // folder, which is also its home (no player's settings leak in).
@@ -72,8 +85,8 @@ class WindowAtOwnSize : public WindowFixture<::testing::Test> {};
 TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
     // The game sits on the title; the window is grown to twice the picture,
     // then made 800x500, then full screen by Alt+Enter.
-    std::string script = "PORUKANE_PRESENTER=" + std::string(GetParam()) + " '" + gameFolder +
-                         "/porukane' --window 2> '" + file("err") +
+    std::string script = "PORUKANE_PRESENTER=" + std::string(GetParam()) + " " + game() + " --window 2> '" +
+                         file("err") +
                          "' & game=$!\n"
                          "sleep 8\n"
                          "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
@@ -131,7 +144,85 @@ TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
     EXPECT_FALSE(blackBetween(full, 0, 32, displayW, 132)) << "no title below the top bar";
 }
 
+// Each way of showing the window gives it the hero's icon and the class the
+// desktop entry names, so a dock shows the icon and finds the entry.
+TEST_P(WindowPresenter, CarriesTheGamesIconAndTheEntrysClass) {
+    if (!installed("xprop")) GTEST_SKIP() << "xprop is missing (Debian package x11-utils)";
+    std::string script = "PORUKANE_PRESENTER=" + std::string(GetParam()) + " " + game() + " --window 2> '" +
+                         file("err") +
+                         "' & game=$!\n"
+                         "sleep 6\n"
+                         "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
+                         "xprop -id $w WM_CLASS _NET_WM_ICON > '" +
+                         file("props.txt") +
+                         "'\n"
+                         "kill $game; wait $game\n";
+    runOnVirtualDisplay(script);
+    std::string props = readWholeFile(temp.path() / "props.txt");
+    EXPECT_NE(props.find("_NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):"), std::string::npos)
+        << props.substr(0, 200) << readWholeFile(temp.path() / "err");
+    std::string entry =
+        readWholeFile(std::string(PORUKANE_SOURCE_DIR) + "/packaging/org.porukane.porukane.desktop");
+    std::smatch wmClass;
+    ASSERT_TRUE(std::regex_search(entry, wmClass, std::regex("\nStartupWMClass=([^\n]+)\n"))) << entry;
+    EXPECT_NE(props.find("WM_CLASS(STRING) = \"" + wmClass[1].str() + "\", \"" + wmClass[1].str() + "\""),
+              std::string::npos)
+        << props.substr(0, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWay, WindowPresenter, ::testing::Values("renderer", "surface", "software"));
+
+// --fullscreen covers the whole display from the start, on a bare X server
+// (which honours no full-screen request) as under a window manager; Alt+Enter
+// gives the usual window, and again full screen.
+class FullScreenStart : public WindowFixture<::testing::TestWithParam<bool>> {};
+
+TEST_P(FullScreenStart, CoversTheDisplayAndAltEnterTogglesIt) {
+    bool windowManager = GetParam();
+    if (windowManager && !installed("openbox"))
+        GTEST_SKIP() << "openbox is missing: no window manager to test with";
+    std::string geometry =
+        "xdotool getwindowgeometry --shell $w | grep -E 'WIDTH|HEIGHT|^X|^Y' | tr '\\n' ' '";
+    std::string script = std::string(windowManager ? "openbox > /dev/null 2>&1 & wm=$!; sleep 1\n" : "") +
+                         game() + " --fullscreen 2> '" + file("err") +
+                         "' & game=$!\n"
+                         "sleep 7\n"
+                         "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
+                         "import -window root '" +
+                         file("full.png") + "'\n" + geometry + " > '" + file("full.txt") +
+                         "'\n"
+                         "xdotool key --window $w alt+Return; sleep 2\n" +
+                         geometry + " > '" + file("window.txt") +
+                         "'\n"
+                         "xdotool key --window $w alt+Return; sleep 2\n" +
+                         geometry + " > '" + file("again.txt") +
+                         "'\n"
+                         "kill $game; wait $game\n" +
+                         (windowManager ? "kill $wm\n" : "");
+    runOnVirtualDisplay(script);
+    std::string whole = "WIDTH=" + std::to_string(displayW) + " HEIGHT=" + std::to_string(displayH);
+    std::string full = readWholeFile(temp.path() / "full.txt");
+    EXPECT_NE(full.find("X=0 Y=0 " + whole), std::string::npos) << full << readWholeFile(temp.path() / "err");
+    EXPECT_NE(readWholeFile(temp.path() / "window.txt").find("WIDTH=640 HEIGHT=480"), std::string::npos)
+        << readWholeFile(temp.path() / "window.txt");
+    EXPECT_NE(readWholeFile(temp.path() / "again.txt").find(whole), std::string::npos)
+        << readWholeFile(temp.path() / "again.txt");
+    // The title twice its size between bars of 32 rows, not a corner of it.
+    Picture shown = loadPicture(file("full.png"));
+    ASSERT_EQ(shown.width, displayW);
+    ASSERT_EQ(shown.height, displayH);
+    EXPECT_TRUE(blackBetween(shown, 0, 0, displayW, 32)) << "top bar";
+    EXPECT_TRUE(blackBetween(shown, 0, displayH - 32, displayW, displayH)) << "bottom bar";
+    EXPECT_GT(sharpBlocks(shown, 0, 32, 1280, 960), 0.99) << "not scaled by two with sharp pixels";
+    EXPECT_FALSE(blackBetween(shown, 0, 32, 200, 132)) << "the title's top left corner is missing";
+    EXPECT_FALSE(blackBetween(shown, displayW - 200, displayH - 132, displayW, displayH - 32))
+        << "the title's bottom right corner is missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FullScreenStart, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "WindowManager" : "BareServer");
+                         });
 
 // At its own size the window surface is sent only the rows that changed
 // since the frame before: the window still shows every frame as drawn. The
@@ -139,8 +230,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, WindowPresenter, ::testing::Values("renderer"
 // that hold still in headless pictures of the title over several seconds
 // are shown exactly so in the window.
 TEST_F(WindowAtOwnSize, TheSurfaceShowsEveryFrameAsDrawn) {
-    std::string script = "PORUKANE_PRESENTER=surface '" + gameFolder + "/porukane' --window 2> '" +
-                         file("err") +
+    std::string script = "PORUKANE_PRESENTER=surface " + game() + " --window 2> '" + file("err") +
                          "' & game=$!\n"
                          "sleep 8\n"
                          "w=$(xdotool search --sync --onlyvisible --pid $game | head -1)\n"
@@ -158,9 +248,9 @@ TEST_F(WindowAtOwnSize, TheSurfaceShowsEveryFrameAsDrawn) {
     for (int frame : frames)
         shots += " --shot " + std::to_string(frame) + ":'" + file(std::to_string(frame) + ".png") + "'";
     std::string headless = std::string(PORUKANE_BINARY_DIR) + "/tools/headless/porukane-headless";
-    ASSERT_EQ(
-        statusOf("'" + headless + "' --dir '" + gameFolder + "' --frames 630" + shots + " > /dev/null 2>&1"),
-        0);
+    ASSERT_EQ(statusOf("'" + headless + "' --dir '" + file("game") + "' --frames 630" + shots +
+                       " > /dev/null 2>&1"),
+              0);
 
     Picture first = loadPicture(file("first.png")), second = loadPicture(file("second.png"));
     ASSERT_EQ(first.width, 640) << readWholeFile(temp.path() / "err");

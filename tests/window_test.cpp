@@ -136,6 +136,19 @@ TEST_F(RealWindow, ReplayDrivesTheGameInTheWindow) {
     EXPECT_TRUE(fs::is_regular_file(game / "save" / "config.ini"));
 }
 
+TEST_F(RealWindow, TheOptionsPageTurnsAndSavesInTheWindow) {
+    // Title → 設定 → right to the options → down past the language row to
+    // the damage row → decide (50 %) → down to 設定保存 → decide; then Escape.
+    writeWholeFile(temp.path() / "options.keys", "150 down\n170 down\n190 down\n220 z\n250 right\n270 down\n"
+                                                 "290 down\n310 z\n330 down\n350 down\n370 down\n390 z\n"
+                                                 "460 esc\n");
+    ASSERT_EQ(onDisplay(program() + " --replay " + file("options.keys") + " 2> /dev/null"), 0);
+    std::string settings = readWholeFile(game / "save" / "config.ini");
+    EXPECT_NE(settings.find("[Options]\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Damage=50\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Speed=100\r\n"), std::string::npos) << settings;
+}
+
 TEST_F(RealWindow, TheDisplayGoingAwayEndsTheGameWithAStatusNotAnAbort) {
     // The X server ends under the running game (a session logged out): the
     // game ends with a status of its own, not killed by a signal. (xvfb-run's

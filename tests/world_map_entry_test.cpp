@@ -6,6 +6,7 @@
 #include "field/map_entry.h"
 #include "field/platforms.h"
 #include "field/reset_world.h"
+#include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
@@ -189,6 +190,26 @@ TEST_F(WorldTest, FallingOutOfTheBottomEntersTheNextMap) {
     EXPECT_EQ(playerShots[4].active, 0);
     EXPECT_EQ(playerShotCount, 0);
     EXPECT_EQ(player.fireCooldown, 0);
+}
+
+// A map whose pictures are missing is still a map: falling into it, the
+// hero lands on its floor, unseen tiles or not.
+TEST_F(WorldTest, FallingIntoAMapWithoutItsPicturesLandsOnItsFloor) {
+    MapLayout pictureless = floorMap();
+    pictureless.chipFile = "gone_chips.png";
+    pictureless.backgroundFile = "gone_back.png";
+    pictureless.itemBoxChipFile = "gone_boxes.png";
+    harness::writeMap("Main_12", pictureless);
+    enter("Main_11", floorMap(), 100, 481);
+    stepMapVertically(0);
+    ASSERT_EQ(mapName(), "Main_12");
+    EXPECT_EQ(assets.chipImage[1], -1);
+    EXPECT_EQ(assets.backgroundImage, -1);
+    EXPECT_EQ(assets.itemBoxChip[0], -1);
+    harness::runFrames(90);
+    EXPECT_EQ(mapName(), "Main_12");
+    EXPECT_EQ(player.airborne, 0);
+    EXPECT_EQ(player.y, 14 * 32 - 64);
 }
 
 TEST_F(WorldTest, RisingOutOfTheTopEntersThePreviousMapMovingUp) {

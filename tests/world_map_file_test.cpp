@@ -138,10 +138,6 @@ std::vector<BadFile> badFiles() {
     variant("65 platforms", [](MapLayout& s) { s.platforms.assign(65, MapObject{1, 1, 0}); });
     variant("tile 256", [](MapLayout& s) { s.legend['#'] = 256; });
     variant("tile -1", [](MapLayout& s) { s.legend['#'] = -1; });
-    variant("roster slot 14", [](MapLayout& s) { s.enemies = {{1, 1, 14}}; });
-    variant("roster slot -1", [](MapLayout& s) { s.enemies = {{1, 1, -1}}; });
-    variant("item 32", [](MapLayout& s) { s.boxes = {{1, 1, 32}}; });
-    variant("platform kind 8", [](MapLayout& s) { s.platforms = {{1, 1, 8}}; });
 
     std::vector<uint8_t> negative;
     fixture::appendInt(negative, 1);
@@ -178,6 +174,32 @@ TEST_F(WorldTest, RefusedFilesKeepTheOldMapNameAndHero) {
     area.mapName.assign("Missing_01");
     EXPECT_FALSE(enterMap());
     EXPECT_EQ(mapName(), "Main_06");
+}
+
+// Roster slots, box items and platform kinds the catalogues do not know are
+// still a readable map: such an enemy never comes alive, such a box opens
+// empty, such a platform neither moves nor blinks.
+TEST_F(WorldTest, NumbersBeyondTheCataloguesAreRead) {
+    MapLayout layout = floorMap();
+    layout.enemies = {{3, 12, 14}, {4, 12, -1}, {5, 12, 1000}};
+    layout.boxes = {{12, 2, 32}, {13, 2, 36}, {14, 2, -1}, {15, 2, 2000000000}}; // out of reach
+    layout.platforms = {{6, 5, 8}, {8, 5, -1}, {10, 5, 1000}};
+    enter("Main_10", layout);
+    EXPECT_EQ(enemyCount, 0);
+    for (const EnemyRecord& enemy : enemies) EXPECT_EQ(enemy.life, 0);
+    ASSERT_EQ(itemBoxCount, 4);
+    EXPECT_EQ(itemBoxes[0].item, 32);
+    EXPECT_EQ(itemBoxes[2].item, -1);
+    EXPECT_EQ(itemBoxes[3].item, 2000000000);
+    ASSERT_EQ(platformCount, 3);
+    EXPECT_EQ(platforms[0].platKind, 8);
+    EXPECT_EQ(platforms[1].platKind, -1);
+    harness::runFrames(300);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(platforms[i].platX, (6 + 2 * i) * 32) << i;
+        EXPECT_EQ(platforms[i].platY, 5 * 32) << i;
+        EXPECT_EQ(platforms[i].platVisible, 1) << i;
+    }
 }
 
 TEST_F(WorldTest, ExtraBytesAfterThePlatformsAreIgnored) {

@@ -1,5 +1,6 @@
 // The whole process's malloc goes through here, so allocations made inside
-// pixman and SDL count as well as our own.
+// pixman and SDL count as well as our own; only those of the thread that
+// switched counting on are counted.
 #include "allocation_counter.h"
 
 #include <cstddef>
@@ -11,7 +12,9 @@ void* __libc_realloc(void* pointer, size_t size);
 }
 
 namespace bench {
-bool countingAllocations = false;
+// Per thread, so that the picture-decoding thread's work, which runs beside
+// the frames measured, is not taken for the frames' own.
+thread_local bool countingAllocations = false;
 long allocationCount = 0;
 } // namespace bench
 

@@ -4,6 +4,7 @@
 #include "enemies/enemies.h"
 #include "enemies/enemy_shots.h"
 #include "frame/assets.h"
+#include "frame/saturating.h"
 #include "frame/sound.h"
 #include "items/pickups.h"
 #include "kit/system.h"
@@ -121,7 +122,9 @@ int damageEnemy(int slot, int damage, int kind, int magical) {
         playEffect(assets.seNoDamage);
         return enemyHitNoDamage;
     }
-    e.life -= damage;
+    // A shot of a level no play reaches may heal: the life stops at the
+    // limit of int.
+    e.life = subtractSaturated(e.life, damage);
     e.hurtTimer = hurtFlashFrames;
     enemyGauge.gaugeLife = e.life;
     enemyGauge.gaugeMaxLife = e.maxLife;

@@ -86,7 +86,7 @@ bool readMessageScript(int kind, int bossNumber, MessageScript& script) {
     script.count = 0;
     TextBuffer name = kind == scriptBoss ? scriptFileName(bossScriptPrefix, nullptr, 0, 0, bossNumber)
                                          : heroCellScriptName(messageScriptPrefix);
-    TextBuffer path = concat(game.baseFolder, name);
+    TextBuffer path = gamePath(name.text());
     if (!fileExists(path)) return false;
     ScriptFile file(path);
     while (script.count < messagePageLines && kit::fileEof(file.handle()) == 0) {
@@ -97,7 +97,7 @@ bool readMessageScript(int kind, int bossNumber, MessageScript& script) {
 }
 
 bool readMoveScript(MoveScript& script) {
-    TextBuffer path = concat(game.baseFolder, heroCellScriptName(moveScriptPrefix));
+    TextBuffer path = gamePath(heroCellScriptName(moveScriptPrefix).text());
     if (!fileExists(path)) return false;
     ScriptFile file(path);
     TextBuffer number;

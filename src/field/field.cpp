@@ -7,8 +7,10 @@
 #include "field/boss_finale.h"
 #include "field/field_events.h"
 #include "field/platforms.h"
+#include "field/retry.h"
 #include "frame/assets.h"
 #include "frame/game_state.h"
+#include "frame/language.h"
 #include "hero/camera.h"
 #include "hero/field_event.h"
 #include "hero/player_state.h"
@@ -148,7 +150,7 @@ void runFieldEvent() {
 }
 
 void drawDemoCaption() {
-    if (demoPlay == 1) drawShadowText(demoCaptionX, demoCaptionY, demoCaption, 0);
+    if (demoPlay == 1) drawShadowText(demoCaptionX, demoCaptionY, localized(demoCaption), 0);
 }
 
 void restartCubeAnimation() {
@@ -163,6 +165,7 @@ int backgroundScrollFor(int playerX) {
 }
 
 void fieldFrame() {
+    rememberEntrance();
     updatePlayer();
     FieldView view = fieldViewFor(player.x);
     drawBackground();

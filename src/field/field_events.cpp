@@ -6,6 +6,7 @@
 #include "frame/assets.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/loop.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
@@ -37,7 +38,7 @@ bool fieldLeft() {
 }
 
 void drawReturnQuestion() {
-    drawShadowText(questionX, questionY, returnQuestion, colourYellow);
+    drawShadowText(questionX, questionY, localized(returnQuestion), colourYellow);
     drawYesNoAnswers();
 }
 

@@ -46,6 +46,8 @@ constexpr int surfaceOpeningTiles[] = {67, 16, 18, 64};
 MapFileData scratch;
 // The map actually loaded; mapName goes back to it when an entry fails.
 TextBuffer loadedMapName;
+// Maps entered so far, so the field sees a new entry.
+int entries = 0;
 
 TextBuffer mapPath(const TextBuffer& name) {
     return gamePath("\\map\\", name) + ".map";
@@ -119,90 +121,43 @@ void releaseImages(const int* handles, int count) {
     for (int i = 0; i < count; ++i) kit::deleteImage(handles[i]);
 }
 
-// The pictures a map names that differ from those shown now, loaded before
-// anything of the shown map is let go, so that a map whose pictures cannot
-// be read is refused whole.
-struct MapPictures {
-    bool newChips = false;
-    bool newBackground = false;
-    bool newItemBoxes = false;
-    int chips[chipImageCount] = {};
-    int background = -1; // none
-    int itemBoxes[itemBoxFrameCount] = {};
-};
-MapPictures incoming;
-
-// Names the picture on stderr when it cannot be read (the kit says why).
-bool pictureRead(bool read, const TextBuffer& file) {
-    if (!read)
-        std::fprintf(stderr, "porukane: the map %s needs the picture %s\n",
-                     kit::utf8FromSjis(area.mapName.text()).c_str(), kit::nativePath(file.text()).c_str());
-    return read;
-}
-
-bool loadChipSheet(const TextBuffer& name, MapPictures& pictures) {
-    pictures.newChips = compare(name, area.chipFile) != 0;
-    if (!pictures.newChips) return true;
+// A picture the map names that cannot be read leaves -1 in its handles (the
+// kit names the file once): the map is entered all the same and shows
+// nothing in its place. The name is kept, so the next map naming the same
+// file does not try again.
+void showChipSheet(const TextBuffer& name) {
+    if (compare(name, area.chipFile) == 0) return;
+    area.chipFile.assign(name);
+    releaseImages(assets.chipImage, chipImageCount);
     if (name.empty()) {
         // Handle 0 draws nothing: the cells stay bare.
-        for (int& handle : pictures.chips) handle = 0;
-        return true;
+        for (int& handle : assets.chipImage) handle = 0;
+        return;
     }
-    TextBuffer file = gamePath("\\data\\", name);
-    return pictureRead(kit::loadSheet(file.text(), chipImageCount, chipSheetColumns, chipSheetColumns,
-                                      tileSize, tileSize, pictures.chips) == 0,
-                       file);
+    kit::loadSheet(gamePath("\\data\\", name).text(), chipImageCount, chipSheetColumns, chipSheetColumns,
+                   tileSize, tileSize, assets.chipImage);
 }
 
-bool loadBackground(const TextBuffer& name, MapPictures& pictures) {
-    pictures.newBackground = compare(name, area.backgroundFile) != 0;
-    pictures.background = -1;
-    if (!pictures.newBackground || name.empty()) return true;
-    TextBuffer file = gamePath("\\data\\", name);
-    pictures.background = kit::loadImage(file.text());
-    return pictureRead(pictures.background > 0, file);
+void showBackground(const TextBuffer& name) {
+    if (compare(name, area.backgroundFile) == 0) return;
+    area.backgroundFile.assign(name);
+    kit::deleteImage(assets.backgroundImage);
+    assets.backgroundImage = name.empty() ? -1 : kit::loadImage(gamePath("\\data\\", name).text());
 }
 
-bool loadItemBoxSheet(const TextBuffer& name, MapPictures& pictures) {
-    pictures.newItemBoxes = compare(name, area.itemBoxChipFile) != 0;
-    if (!pictures.newItemBoxes) return true;
+void showItemBoxSheet(const TextBuffer& name) {
+    if (compare(name, area.itemBoxChipFile) == 0) return;
+    area.itemBoxChipFile.assign(name);
+    releaseImages(assets.itemBoxChip, itemBoxFrameCount);
     TextBuffer file = gamePath("\\data\\", name.empty() ? TextBuffer(defaultItemBoxSheet) : name);
-    return pictureRead(kit::loadSheet(file.text(), itemBoxFrameCount, itemBoxFrameCount, 1, tileSize,
-                                      tileSize, pictures.itemBoxes) == 0,
-                       file);
+    kit::loadSheet(file.text(), itemBoxFrameCount, itemBoxFrameCount, 1, tileSize, tileSize,
+                   assets.itemBoxChip);
 }
 
-void dropMapPictures(MapPictures& pictures) {
-    if (pictures.newChips) releaseImages(pictures.chips, chipImageCount);
-    if (pictures.newBackground) kit::deleteImage(pictures.background);
-    if (pictures.newItemBoxes) releaseImages(pictures.itemBoxes, itemBoxFrameCount);
-    pictures = MapPictures{};
-}
-
-bool loadMapPictures(const MapFileData& data, MapPictures& pictures) {
-    pictures = MapPictures{};
-    bool read = loadChipSheet(data.chipFile, pictures) && loadBackground(data.backgroundFile, pictures) &&
-                loadItemBoxSheet(data.itemBoxChipFile, pictures);
-    if (!read) dropMapPictures(pictures);
-    return read;
-}
-
-void showMapPictures(const MapFileData& data, const MapPictures& pictures) {
-    if (pictures.newChips) {
-        area.chipFile.assign(data.chipFile);
-        releaseImages(assets.chipImage, chipImageCount);
-        for (int i = 0; i < chipImageCount; ++i) assets.chipImage[i] = pictures.chips[i];
-    }
-    if (pictures.newBackground) {
-        area.backgroundFile.assign(data.backgroundFile);
-        kit::deleteImage(assets.backgroundImage);
-        assets.backgroundImage = pictures.background;
-    }
-    if (pictures.newItemBoxes) {
-        area.itemBoxChipFile.assign(data.itemBoxChipFile);
-        releaseImages(assets.itemBoxChip, itemBoxFrameCount);
-        for (int i = 0; i < itemBoxFrameCount; ++i) assets.itemBoxChip[i] = pictures.itemBoxes[i];
-    }
+void showMapPictures(const MapFileData& data) {
+    showChipSheet(data.chipFile);
+    showBackground(data.backgroundFile);
+    showItemBoxSheet(data.itemBoxChipFile);
 }
 
 void loadMusic(const TextBuffer& name) {
@@ -296,7 +251,8 @@ void placeHeroAtEdge(bool leftThroughTop) {
     if (leftThroughTop) {
         player.y = arriveFromBelowY;
         player.airborne = 1;
-        player.vy = -(riseBaseSpeed + player.jumpLevel);
+        // In floating point: the jump level may be any number a save held.
+        player.vy = -(riseBaseSpeed + static_cast<double>(player.jumpLevel));
         player.noJumpCut = 1;
     } else {
         player.y = arriveFromAboveY;
@@ -316,7 +272,23 @@ void forgetEnteredMap() {
     loadedMapName.assign("");
 }
 
+namespace {
+
+// False (and a word on stderr) for a name that would lead out of \map\.
+bool mapNameAccepted(const TextBuffer& name) {
+    if (mapNameStaysInMapFolder(name)) return true;
+    std::fprintf(stderr, "porukane: the map name %s is refused: a map is a file of map/ itself\n",
+                 kit::utf8FromSjis(name.text()).c_str());
+    return false;
+}
+
+} // namespace
+
 bool enterMap() {
+    if (!mapNameAccepted(area.mapName)) {
+        area.mapName.assign(loadedMapName);
+        return false;
+    }
     TextBuffer path = mapPath(area.mapName);
     if (!readMapFile(path.text(), scratch)) {
         // Whoever asked for the map decides what follows; the player's log
@@ -326,14 +298,11 @@ bool enterMap() {
         area.mapName.assign(loadedMapName);
         return false;
     }
-    if (!loadMapPictures(scratch, incoming)) {
-        area.mapName.assign(loadedMapName);
-        return false;
-    }
     loadedMapName.assign(area.mapName);
+    ++entries;
     emptyPerMapState();
     takeMapContents(scratch);
-    showMapPictures(scratch, incoming);
+    showMapPictures(scratch);
     loadMusic(scratch.bgmFile);
     area.mapNumber = area.mapName.right(mapNumberDigits).toInt();
     switchAreaOnPrefixChange();
@@ -349,7 +318,7 @@ bool enterMap() {
 
 void stepMapVertically(int reload) {
     TextBuffer name = reload == 0 ? neighbourMapName() : TextBuffer(area.mapName);
-    if (!fileExists(mapPath(name))) {
+    if (!mapNameAccepted(name) || !fileExists(mapPath(name))) {
         area.mapName.assign(loadedMapName);
         return;
     }
@@ -357,10 +326,18 @@ void stepMapVertically(int reload) {
     area.mapName.assign(name);
     if (!enterMap()) return;
     placeHeroAtEdge(leftThroughTop);
+    emptyShotsAndEffects();
+}
+
+void emptyShotsAndEffects() {
     emptyPlayerShots();
     emptyEnemyShotsAndEffects();
     player.fireCooldown = 0;
     player.firePending = 0;
+}
+
+int mapEntryCount() {
+    return entries;
 }
 
 void decodeMapPicturesAhead() {

@@ -4,8 +4,10 @@
 // Enters the map named by area.mapName: empties the per-map pools, reads the
 // map file, loads the files it names, switches the area, places enemies and
 // platforms and re-applies opened boxes, used switches and beaten bosses.
-// Returns true when it entered. A missing or bad file changes nothing: the
-// old map stays and area.mapName is set back to its name.
+// Returns true when it entered. A missing or bad map file changes nothing:
+// the old map stays and area.mapName is set back to its name. A picture or
+// music the map names that cannot be read is named on stderr and left out;
+// the map is entered all the same.
 bool enterMap();
 
 // reload 0: the hero has left the map through the top (y < -64) or the
@@ -14,6 +16,12 @@ bool enterMap();
 // the hero is placed at the top or bottom edge and all shots and effects are
 // removed. Nothing happens when the file is missing.
 void stepMapVertically(int reload);
+
+// Removes every shot and effect (the hero's shots may start again at once).
+void emptyShotsAndEffects();
+
+// How many times a map has been entered: a new number means a new entry.
+int mapEntryCount();
 
 // Puts the hero at the edge of the map just entered: rising in at the bottom
 // when he left the last map through the top, else falling in at the top.

@@ -87,29 +87,24 @@ const SoundEntry soundTable[] = {
 
 constexpr int effectVoices = 3;
 
-// False when the picture is missing or unreadable (the kit names it).
-bool loadPicture(const StartupPicture& entry) {
+// A picture that is missing or unreadable leaves -1 in its handles (the kit
+// names it); drawing -1 shows nothing.
+void loadPicture(const StartupPicture& entry) {
     TextBuffer path = gamePath(entry.file);
-    if (entry.count == 0) {
+    if (entry.count == 0)
         *entry.handles = kit::loadImage(path.text());
-        return *entry.handles > 0;
-    }
-    return kit::loadSheet(path.text(), entry.count, entry.columns, entry.rows, entry.w, entry.h,
-                          entry.handles) == 0;
+    else
+        kit::loadSheet(path.text(), entry.count, entry.columns, entry.rows, entry.w, entry.h, entry.handles);
 }
 
 } // namespace
 
-bool loadAssets() {
-    bool complete = true;
-    for (const StartupPicture& entry : pictureTable) complete = loadPicture(entry) && complete;
+void loadAssets() {
+    for (const StartupPicture& entry : pictureTable) loadPicture(entry);
     assets.menuBackground = kit::makeImage(kit::screenWidth, kit::screenHeight);
     kit::setSoundLoadMode(kit::SoundLoad::Decoded);
-    for (const SoundEntry& entry : soundTable) {
+    for (const SoundEntry& entry : soundTable)
         *entry.handle = kit::loadSound(gamePath(entry.file).text(), effectVoices);
-        complete = *entry.handle > 0 && complete;
-    }
-    return complete;
 }
 
 std::span<const StartupPicture> startupPictures() {

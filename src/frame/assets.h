@@ -70,9 +70,10 @@ struct StartupPicture {
 std::span<const StartupPicture> startupPictures();
 
 // Loads the image sheets, makes menuBackground and loads the sound effects,
-// in that order. False when a picture or sound is missing or unreadable
-// (the kit has named each on stderr).
-bool loadAssets();
+// in that order. A picture or sound that is missing or unreadable is named
+// on stderr by the kit and leaves -1 in its handles: the game runs on,
+// showing or playing nothing for it.
+void loadAssets();
 
 // Every sound effect handle in load order.
 int soundEffectCount();

@@ -1,6 +1,8 @@
 // Reading the windowed game's options and its usage text.
 #include "frame/command_line.h"
 
+#include "frame/language.h"
+
 namespace {
 
 // Options that take the next argument as their value.
@@ -12,6 +14,7 @@ const ValueOption valueOptions[] = {
     {"--data", &CommandLine::dataFolder},
     {"--record", &CommandLine::recordFile},
     {"--replay", &CommandLine::replayFile},
+    {"--lang", &CommandLine::language},
 };
 
 } // namespace
@@ -58,6 +61,11 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
         }
         options.*(option->value) = value;
     }
+    Language language;
+    if (!options.language.empty() && !languageFromCode(options.language, language)) {
+        error = "--lang takes en (English) or ja (Japanese), not '" + options.language + "'";
+        return false;
+    }
     if (!options.recordFile.empty() && options.recordFile == options.replayFile) {
         error = "--record would overwrite the file that --replay plays";
         return false;
@@ -74,6 +82,8 @@ std::string usageText(const std::string& saveFolder) {
            "  --data DIR      take the game's data (data/ sound/ map/ text/) from DIR\n"
            "  --record FILE   write the keys played to FILE, as an input script\n"
            "  --replay FILE   play the input script FILE (then the keyboard takes over)\n"
+           "  --lang en|ja    play in English (en) or Japanese (ja) this time; the\n"
+           "                  Language setting of the options page keeps its value\n"
            "  --version       print the version and end\n"
            "  --help          print this text and end\n"
            "\n"

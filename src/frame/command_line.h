@@ -10,6 +10,7 @@ struct CommandLine {
     std::string dataFolder; // --data DIR; empty = the program's own
     std::string recordFile; // --record FILE: the input played, as an input script
     std::string replayFile; // --replay FILE: input taken from a script
+    std::string language;   // --lang en|ja: this run only; empty = as configured
 };
 
 // Exit status for a command line the game does not understand.

@@ -2,6 +2,7 @@
 
 #include "frame/files.h"
 #include "frame/input.h"
+#include "frame/options.h"
 #include "kit/input.h"
 #include "kit/system.h"
 
@@ -84,10 +85,12 @@ void readKeyboardMap(const TextBuffer& path) {
 
 void readConfig() {
     config = builtInConfig;
+    resetOptions();
     kit::useDefaultKeyboardMap();
     TextBuffer path = gamePath(configFile);
     if (!fileExists(path)) return;
     readKeyboardMap(path);
+    readOptions(path.text());
     config.windowMode = readKey(screenModeKey, "0", path) == 1 ? 0 : 1;
     config.bgmVolume = readVolume(path);
     for (int action = 0; action < buttonActionCount; ++action)
@@ -104,4 +107,5 @@ void writeConfig() {
     for (int action = 0; action < buttonActionCount; ++action)
         writeKey(buttonKeys[action].key, config.buttonFor[action], path);
     writeKey(noAcceleratorKey, config.noAccelerator, path);
+    writeOptions(path.text());
 }

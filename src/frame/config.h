@@ -26,7 +26,9 @@ extern GameConfig config;
 extern int windowModeThisRun;
 
 // The settings without a configuration file: window, silence, the built-in
-// buttons. Then, when \save\config.ini exists, its values.
+// buttons, the options left as they are. Then, when \save\config.ini
+// exists, its values (the options from its [Options], frame/options.h).
 void readConfig();
-// Writes all twelve keys to \save\config.ini.
+// Writes all twelve keys to \save\config.ini, then the options once the
+// player has set any.
 void writeConfig();

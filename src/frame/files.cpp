@@ -2,6 +2,7 @@
 #include "frame/files.h"
 
 #include "frame/game_state.h"
+#include "frame/language.h"
 #include "kit/system.h"
 
 namespace {
@@ -21,11 +22,12 @@ TextBuffer gamePath(const char* relative) {
     // player's saves and settings elsewhere.
     if (!game.saveRoot.empty() && relative != nullptr && isSavePath(relative))
         return concat(game.saveRoot, relative);
-    return concat(game.baseFolder, relative);
+    // Pictures and scripts may have a variant in the player's language.
+    return localizedFilePath(game.baseFolder, relative);
 }
 
 TextBuffer gamePath(const char* folder, const TextBuffer& name) {
-    return gamePath(folder) + name;
+    return gamePath((TextBuffer(folder) + name).text());
 }
 
 int fileExists(const char* path) {

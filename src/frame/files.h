@@ -4,7 +4,8 @@
 #include "frame/text_buffer.h"
 
 // baseFolder followed by a path that begins with a backslash; paths under
-// \save go under game.saveRoot instead when it is set.
+// \save go under game.saveRoot instead when it is set. Pictures and scripts
+// (under \data\ and \text\) come from their language's variant if any.
 TextBuffer gamePath(const char* relative);
 TextBuffer gamePath(const char* folder, const TextBuffer& name);
 

@@ -38,5 +38,22 @@ TextBuffer saveRootFor(const TextBuffer& base, bool baseWritable, bool installed
 // That rule applied to the base folder as it is on disk.
 TextBuffer chooseSaveRoot(const TextBuffer& base);
 
+// The settings file of a save folder, by its name alone.
+constexpr const char* settingsFileName = "config.ini";
+
+// A save folder the game makes for the player in another place than the
+// base folder (the player's data folder) starts with the settings the base
+// folder carries (\save\config.ini, else \default-config.ini), so a new
+// player hears the game, and with the save slots of the base folder's own
+// save folder, which the new one replaces (said on stderr). Nothing happens
+// when that save folder exists already, or when the base folder carries
+// neither settings nor slots.
+void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot);
+
+// What the player is told on stderr about where saves go when it is not the
+// save folder beside the data for a reason the player may not expect (that
+// folder cannot be written); empty otherwise.
+std::string saveRootNote(const TextBuffer& base, const TextBuffer& saveRoot);
+
 // A path of the game's (Shift-JIS, backslashes) as the player reads it.
 std::string shownPath(const TextBuffer& path);

@@ -14,3 +14,7 @@ bool enterLinkedMap() {
 void stepLinkedMapVertically(int reload) {
     if (sceneLinks.stepMapVertically) sceneLinks.stepMapVertically(reload);
 }
+
+void retryFromLinkedEntrance() {
+    if (sceneLinks.retryFromEntrance) sceneLinks.retryFromEntrance();
+}

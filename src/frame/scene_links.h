@@ -1,5 +1,6 @@
 // Ways back up to the scenes and the map entry for the code below them:
-// Escape and the end of a game over lead to the title, the hero walking off
+// Escape and the end of a game over lead to the title (or, with the retry
+// assist, back to the map's entrance), the hero walking off
 // the top or bottom of a map and the demo moving on enter another map. The
 // game connects the links once at start-up, before the first frame.
 #pragma once
@@ -8,6 +9,7 @@ struct SceneLinks {
     void (*showTitle)() = nullptr;                   // sets up the title scene afresh
     bool (*enterMap)() = nullptr;                    // enters the map named by area.mapName
     void (*stepMapVertically)(int reload) = nullptr; // see field/map_entry.h
+    void (*retryFromEntrance)() = nullptr;           // see field/retry.h
 };
 extern SceneLinks sceneLinks;
 
@@ -16,3 +18,4 @@ extern SceneLinks sceneLinks;
 void showTitle();
 bool enterLinkedMap();
 void stepLinkedMapVertically(int reload);
+void retryFromLinkedEntrance();

@@ -3,6 +3,7 @@
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
+#include "frame/options.h"
 #include "frame/text_buffer.h"
 #include "kit/sound.h"
 
@@ -47,8 +48,9 @@ void playMusic(int mode, const char* name) {
 }
 
 void setSoundVolume(int volume, int all) {
-    int v = kitVolume(volume);
-    kit::setSoundVolume(assets.bgmSound, v);
+    kit::setSoundVolume(assets.bgmSound, kitVolume(volume));
+    // The effects follow the music's volume unless the player set their own.
+    int v = kitVolume(options.effectsVolume < 0 ? volume : options.effectsVolume);
     if (all == 0) {
         kit::setSoundVolume(assets.seOk, v);
         kit::setSoundVolume(assets.seCancel, v);

@@ -19,7 +19,8 @@ int kitVolume(int volume);
 // Replaces the music; it always starts from the beginning.
 void playMusic(int mode, const char* name);
 // Applies a volume 0..100 to the music and, when all is 0, the three menu
-// sounds only; otherwise to every sound effect.
+// sounds only; otherwise to every sound effect. The effects take the
+// effects volume of the options instead when the player has set one.
 void setSoundVolume(int volume, int all);
 // Plays an effect from its start in the background.
 void playEffect(int handle);

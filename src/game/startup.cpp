@@ -4,18 +4,22 @@
 #include "field/field.h"
 #include "field/map_entry.h"
 #include "field/reset_world.h"
+#include "field/retry.h"
 #include "frame/assets.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/game_folders.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/loop.h"
+#include "frame/options.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
 #include "hero/field_event.h"
 #include "hero/player_state.h"
+#include "kit/headless.h"
 #include "kit/input.h"
 #include "kit/screen.h"
 #include "kit/system.h"
@@ -32,10 +36,15 @@
 #include "world/tile_map.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr const char* windowTitle = "ぽるかね！ 体験版";
+// The desktop entry's StartupWMClass names the same class.
+constexpr const char* windowClass = "porukane";
+constexpr const char* heroSheet = "\\data\\pat_player.png";
+constexpr int heroFrameSize = 64;
 constexpr const char* fontFace = "ＭＳ ゴシック";
 constexpr int fontSize = 18;
 constexpr int logoHoldMs = 400;
@@ -43,21 +52,26 @@ constexpr const char* needleTrapImage = "\\data\\enemy_ニードルトラップ.
 constexpr int needleTrapRow = 9;
 
 void prepareKit() {
-    kit::setWindowTitle(windowTitle);
+    kit::setWindowTitle(localized(windowTitle));
+    kit::setWindowClass(windowClass);
+    // The hero's first standing frame, as on the desktop icons.
+    kit::setWindowIcon(gamePath(heroSheet).text(), heroFrameSize);
     int windowMode = windowModeThisRun >= 0 ? windowModeThisRun : config.windowMode;
     kit::setWindowMode(windowMode == 1);
     kit::setNoAccelerator(config.noAccelerator == 1);
 }
 
-// False when the logo picture is missing.
-bool fadeInLogo() {
+void fadeInLogo() {
     assets.transitionShot = kit::loadImage(gamePath("\\data\\circle_logo.png").text());
+    // Without the logo the fade shows black, and the image every later
+    // transition arrives at must still exist.
+    if (assets.transitionShot <= 0)
+        assets.transitionShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     kit::clearScreen();
     assets.screenShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     assets.spareShot = kit::makeImage(kit::screenWidth, kit::screenHeight);
     captureWholeScreen(assets.screenShot);
     runTransition(transitionFade);
-    return assets.transitionShot > 0;
 }
 
 void fadeOutLogo() {
@@ -91,6 +105,41 @@ bool startFromDebugSettings() {
     return false;
 }
 
+// What a second copy of the game shows in its message box. The box draws
+// with the X server's own fonts, which may lack Japanese: the same in
+// English follows.
+constexpr const char* alreadyRunningText = "ぽるかね！ 体験版 はもう起動しています。\n"
+                                           "同じセーブデータを使えるのは一度に一つだけです。\n\n"
+                                           "The game is already running with these saves.";
+
+// The files the game writes into its save folder through a temporary file.
+bool isOwnSaveFolderFile(const std::string& name) {
+    return name == settingsFileName || isSlotFileName(name);
+}
+
+// Two copies of the game on one save folder would each save over the
+// other's slots: the save folder stays locked for the life of the game. The
+// headless runner's copies (tests, the route bot) share it among
+// themselves, never with a game in a window. A save cut short left its
+// temporary behind: removed while no other copy holds the folder, so that
+// none of theirs goes. False (said on stderr, and in a box when the game
+// has a window) when another copy holds it.
+bool holdSaveFolder() {
+    TextBuffer saves = gamePath("\\save");
+    kit::makeDirectory(saves.text());
+    kit::FolderLock lock = kit::lockFolder(saves.text(), kit::headless::enabled(), [&saves] {
+        kit::removeLeftTemporariesIn(saves.text(), isOwnSaveFolderFile);
+    });
+    if (lock != kit::FolderLock::heldElsewhere) return true;
+    std::fprintf(
+        stderr,
+        "porukane: the game is already running with the saves in %s: only one copy may use them at a "
+        "time\n",
+        shownPath(saves).c_str());
+    kit::showErrorBox(windowTitle, alreadyRunningText);
+    return false;
+}
+
 // The field frame, then the scene it may hand over to: the field menu on its
 // button, the shop or the home by the event of an icon.
 void runFieldScene() {
@@ -113,15 +162,20 @@ void connectSceneLinks() {
     sceneLinks.showTitle = setUpTitle;
     sceneLinks.enterMap = enterMap;
     sceneLinks.stepMapVertically = stepMapVertically;
+    sceneLinks.retryFromEntrance = retryFromEntrance;
 }
 
 int startGame(const char* baseFolder) {
     connectSceneLinks();
     game.baseFolder.assign(baseFolder != nullptr ? baseFolder : kit::currentDirectory().c_str());
     game.saveRoot = chooseSaveRoot(game.baseFolder);
+    std::fputs(saveRootNote(game.baseFolder, game.saveRoot).c_str(), stderr);
+    seedNewSaveFolder(game.baseFolder, game.saveRoot);
+    if (!holdSaveFolder()) return -1;
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
     kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());
     readConfig();
+    applyLanguage(options.language);
     prepareKit();
     if (kit::start() != 0) return -1;
     // Without a Japanese font nothing can be shown; the kit has said which
@@ -132,18 +186,12 @@ int startGame(const char* baseFolder) {
     }
     decodeMapPicturesAhead();
     game.lastFrameTime = kit::clockMs();
-    bool complete = fadeInLogo();
-    complete = loadAssets() && complete;
+    // A picture or sound that cannot be read has been named on stderr; the
+    // game runs on without it.
+    fadeInLogo();
+    loadAssets();
     setSoundVolume(config.bgmVolume, 1);
     enemyFrames[needleTrapRow][0] = kit::loadImage(gamePath(needleTrapImage).text());
-    // A game with holes in its pictures or sounds would show black where a
-    // thing should be: better to stop and say which files are missing.
-    if (!complete || enemyFrames[needleTrapRow][0] <= 0) {
-        std::fprintf(stderr, "porukane: the game's data is incomplete: the files named above are missing or "
-                             "damaged\n");
-        shutDownGame();
-        return -1;
-    }
     initNeedleTraps();
     resetWorld();
     game.scene = sceneTitle;

@@ -2,6 +2,8 @@
 #include "hero/damage.h"
 
 #include "frame/assets.h"
+#include "frame/options.h"
+#include "frame/saturating.h"
 #include "frame/sound.h"
 #include "hero/player_state.h"
 
@@ -13,10 +15,18 @@ constexpr double knockBackSpeed = 2.5;
 
 } // namespace
 
+int assistedLoss(int loss) {
+    if (options.damage == damageNone) return 0;
+    if (options.damage == damageHalf) return loss / 2 + loss % 2; // half, rounded up
+    return loss;
+}
+
 void hurtPlayer(int attack) {
     if (player.invulnerableTimer >= 1) return;
-    int loss = attack - player.defenceLevel;
-    player.life -= loss < 1 ? 1 : loss;
+    // The defence and life may be any number a save or the debug settings
+    // held: the sums stop at the limits of int.
+    int loss = subtractSaturated(attack, player.defenceLevel);
+    player.life = subtractSaturated(player.life, assistedLoss(loss < 1 ? 1 : loss));
     player.lifeFlashTimer = lifeFlashFrames;
     player.invulnerableTimer = hitInvulnerableFrames;
     playEffect(assets.seHit1);

@@ -1,5 +1,6 @@
 #include "items/item_catalogue.h"
 
+#include "frame/language.h"
 #include "hero/player_state.h"
 
 #include <algorithm>
@@ -183,20 +184,6 @@ const char* orEmpty(const char* text) {
 
 } // namespace
 
-int addSaturated(int value, int gain) {
-    long long sum = static_cast<long long>(value) + gain;
-    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
-
-void holdRecordInReach() {
-    player.coins = std::clamp(player.coins, 0, coinLimit);
-    player.keys = std::clamp(player.keys, 0, keyPurchaseLimit);
-    player.maxLife = std::clamp(player.maxLife, 0, statLimit);
-    player.maxMagic = std::clamp(player.maxMagic, 0, statLimit);
-    for (int item = 0; item < itemKindCount; ++item)
-        if (int* level = levelRaisedBy(item)) *level = std::clamp(*level, 0, levelLimit);
-}
-
 void grantItem(int item) {
     itemWindowText.caption.assign("");
     itemWindowText.message.assign("");
@@ -204,31 +191,32 @@ void grantItem(int item) {
     if (!inCatalogue(item)) return;
     const ItemEntry& entry = catalogue[item];
     bool learnt = applyBoxEffect(item);
-    itemWindowText.caption.assign(entry.caption);
-    itemWindowText.message.assign(learnt && entry.firstTimeMessage ? entry.firstTimeMessage : entry.message);
-    itemWindowText.thirdLine.assign(entry.thirdLine);
+    itemWindowText.caption.assign(localized(entry.caption));
+    itemWindowText.message.assign(
+        localized(learnt && entry.firstTimeMessage ? entry.firstTimeMessage : entry.message));
+    itemWindowText.thirdLine.assign(localized(entry.thirdLine));
 }
 
 const char* itemShopName(int item) {
-    return inCatalogue(item) ? catalogue[item].shopName : "";
+    return inCatalogue(item) ? localized(catalogue[item].shopName) : "";
 }
 
 const char* itemShopDescription(int item, int line) {
     if (!inCatalogue(item)) return "";
-    if (line == 0) return catalogue[item].shopLine1;
-    if (line == 1) return catalogue[item].shopLine2;
+    if (line == 0) return localized(catalogue[item].shopLine1);
+    if (line == 1) return localized(catalogue[item].shopLine2);
     return "";
 }
 
 const char* ownedItemMenuLabel(int index) {
     if (index < 0 || index >= ownedItemCount) return "";
-    return ownedItemMenu[index].label;
+    return localized(ownedItemMenu[index].label);
 }
 
 const char* ownedItemMenuLine(int index, int line) {
     if (index < 0 || index >= ownedItemCount) return "";
-    if (line == 0) return ownedItemMenu[index].line1;
-    if (line == 1) return orEmpty(ownedItemMenu[index].line2);
+    if (line == 0) return localized(ownedItemMenu[index].line1);
+    if (line == 1) return localized(orEmpty(ownedItemMenu[index].line2));
     return "";
 }
 

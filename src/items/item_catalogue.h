@@ -2,6 +2,7 @@
 // by item boxes, shop offers and the field menu.
 #pragma once
 
+#include "frame/saturating.h"
 #include "frame/text_buffer.h"
 
 constexpr int itemKindCount = 32;
@@ -54,20 +55,6 @@ constexpr int keysPerSet = 3;
 // Limits that boxes and pickups keep.
 constexpr int coinLimit = 9999;
 constexpr int keyLimit = 99;
-
-// The furthest play takes the hero's record: keys bought in the shop may
-// pass keyLimit by one set, and the maximum life, magic and levels are kept
-// far enough from the limits of int that no sum with them can overflow.
-constexpr int keyPurchaseLimit = keyLimit + keysPerSet - 1;
-constexpr int statLimit = 99999; // maxLife, maxMagic
-constexpr int levelLimit = 999;
-
-// value + gain, held at the limits of int instead of wrapping.
-int addSaturated(int value, int gain);
-
-// Holds the coins, keys, maximum life and magic and the levels read from a
-// save or the debug settings inside the ranges above.
-void holdRecordInReach();
 
 // The three lines of the item box window, set by grantItem.
 struct ItemWindowText {

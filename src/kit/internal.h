@@ -10,6 +10,11 @@
 
 namespace kit::detail {
 
+// ---- files the game cannot read (unreadable_files.cpp) ----------------------
+// Names on stderr a picture or sound (what) at path that cannot be read, and
+// why; each path once per run.
+void reportUnreadable(const char* what, const std::string& path, const std::string& why);
+
 // ---- picture side (screen.cpp, window.cpp) ----------------------------------
 // Decides how the window will be shown (software = the player asked for no
 // acceleration). Runs before SDL's video starts: it may ask a child process
@@ -20,6 +25,14 @@ bool videoStart(const char* utf8Title, bool windowed, bool headless);
 void videoShutdown();
 // Window events the picture side cares about (resize, Alt+Enter, exposure).
 void videoHandleEvent(const SDL_Event& event);
+// The rows from first to last that a flip sends to the display; first -1
+// when none changed.
+struct RowBand {
+    int first = -1, last = -1;
+};
+// Copies into target (a picture the display keeps, 640x480, pitches in bytes)
+// the rows of source that differ from it, and returns the band they span.
+RowBand copyChangedRows(const uint32_t* source, int sourcePitch, uint32_t* target, int targetPitch);
 // F12: the shown picture into the screenshot folder (screenshots.cpp).
 void screenshotKeyPressed();
 // The 640x480 x8r8g8b8 back buffer.
@@ -93,6 +106,29 @@ void headlessRunFrameHook();
 std::string sjisToUtf8(std::string_view sjis);
 // UTF-8 to Shift-JIS; a character CP932 cannot hold becomes '?'.
 std::string utf8ToSjis(std::string_view utf8);
+
+// ---- the page around the web build (web_page.cpp; nothing elsewhere) --------
+// A frame wait ends: the page may hold the game here (its tests read the
+// picture of an exact frame) and measures the cost of each frame.
+void pageFrameWaitEnds();
+// A frame wait begins: the game's work for the frame is done; the deadline
+// is on the page's clock (milliseconds, as emscripten_get_now).
+void pageFrameWaitBegins(int64_t deadlineMs);
+// A file was written whole: the page stores the save folder.
+void pageFileWritten();
+// Shows the 640x480 xRGB picture on the page's canvas (only what changed).
+void pagePresent(const uint32_t* pixels, int stride);
+
+// ---- reading files (files.cpp) ------------------------------------------------
+// Opens a regular file for reading without ever waiting on it: a FIFO, a
+// device or a folder in a file's place gives -1 at once, as a missing file
+// does (errno says why; ENODEV for a file that is not a regular one). The
+// descriptor blocks again once open and is closed on exec. Safe on any
+// thread.
+int openRegularFile(const std::string& nativePath);
+// The same file as an SDL stream that closes it with itself; nullptr (and
+// the reason in SDL_GetError) when it is no readable regular file.
+SDL_RWops* openRegularStream(const std::string& nativePath);
 
 // ---- the other services' start and stop -------------------------------------
 void inputStart();

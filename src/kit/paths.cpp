@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kit {
@@ -62,10 +63,87 @@ private:
     iconv_t cd_;
 };
 
+#if defined(__EMSCRIPTEN__)
+// The page's C library converts plain Shift-JIS, not the Windows code page
+// of the game's texts: seven characters come out as other code points
+// (0x815F even as an ASCII backslash), so those are converted here. The
+// NEC and IBM extensions are not known at all; no text of the game uses them.
+constexpr const char* sjisCharset = "SHIFT_JIS";
+
+struct CodePageCharacter {
+    unsigned char lead, trail;
+    const char* utf8;
+};
+constexpr CodePageCharacter windowsOnlyCharacters[] = {
+    {0x81, 0x5F, "\uFF3C"}, {0x81, 0x60, "\uFF5E"}, {0x81, 0x61, "\u2225"}, {0x81, 0x7C, "\uFF0D"},
+    {0x81, 0x91, "\uFFE0"}, {0x81, 0x92, "\uFFE1"}, {0x81, 0xCA, "\uFFE2"},
+};
+
+const CodePageCharacter* windowsOnlyFromSjis(std::string_view text, size_t at) {
+    if (at + 1 >= text.size()) return nullptr;
+    for (const CodePageCharacter& c : windowsOnlyCharacters)
+        if (static_cast<unsigned char>(text[at]) == c.lead &&
+            static_cast<unsigned char>(text[at + 1]) == c.trail)
+            return &c;
+    return nullptr;
+}
+
+const CodePageCharacter* windowsOnlyFromUtf8(std::string_view text, size_t at) {
+    for (const CodePageCharacter& c : windowsOnlyCharacters)
+        if (text.substr(at, std::strlen(c.utf8)) == c.utf8) return &c;
+    return nullptr;
+}
+
+std::string sjisToUtf8Windows(Converter& converter, std::string_view sjis) {
+    std::string out;
+    size_t runStart = 0;
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        const CodePageCharacter* special = windowsOnlyFromSjis(sjis, i);
+        if (special == nullptr) {
+            if (isSjisLeadByte(static_cast<unsigned char>(sjis[i]))) ++i;
+            continue;
+        }
+        out += converter.convert(sjis.substr(runStart, i - runStart), replacementUtf8);
+        out += special->utf8;
+        runStart = i + 2;
+        ++i;
+    }
+    if (runStart < sjis.size()) out += converter.convert(sjis.substr(runStart), replacementUtf8);
+    return out;
+}
+
+std::string utf8ToSjisWindows(Converter& converter, std::string_view utf8) {
+    std::string out;
+    size_t runStart = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const CodePageCharacter* special = windowsOnlyFromUtf8(utf8, i);
+        if (special == nullptr) continue;
+        out += converter.convert(utf8.substr(runStart, i - runStart), "?");
+        out += static_cast<char>(special->lead);
+        out += static_cast<char>(special->trail);
+        runStart = i + std::strlen(special->utf8);
+        i = runStart - 1;
+    }
+    if (runStart < utf8.size()) out += converter.convert(utf8.substr(runStart), "?");
+    return out;
+}
+#endif
+
 } // namespace
 
 namespace detail {
 
+#if defined(__EMSCRIPTEN__)
+std::string sjisToUtf8(std::string_view sjis) {
+    static Converter converter("UTF-8", sjisCharset);
+    return sjisToUtf8Windows(converter, sjis);
+}
+
+std::string utf8ToSjis(std::string_view utf8) {
+    static Converter converter(sjisCharset, "UTF-8");
+    return utf8ToSjisWindows(converter, utf8);
+}
+#else
 std::string sjisToUtf8(std::string_view sjis) {
     static Converter converter("UTF-8", "CP932");
     return converter.convert(sjis, replacementUtf8);
@@ -75,6 +153,7 @@ std::string utf8ToSjis(std::string_view utf8) {
     static Converter converter("CP932", "UTF-8");
     return converter.convert(utf8, "?");
 }
+#endif
 
 } // namespace detail
 
@@ -110,6 +189,10 @@ std::string currentDirectory() {
 }
 
 std::string programFolder() {
+#if defined(__EMSCRIPTEN__)
+    // The page packs the game folder here (see cmake/web.cmake).
+    return "/porukane";
+#endif
     std::vector<char> buffer(256);
     for (;;) {
         ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());

@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstring>
@@ -66,12 +67,22 @@ struct Ahead {
 
 Ahead ahead;
 
-bool stampOf(const std::string& native, int64_t& size, int64_t& modifiedNs) {
+// Opens the picture file (regular files only, never waiting on one) and
+// notes its size and modification time.
+SDL_RWops* openWithStamp(const std::string& native, int64_t& size, int64_t& modifiedNs) {
+    int fd = detail::openRegularFile(native);
+    if (fd < 0) return nullptr;
     struct stat info {};
-    if (stat(native.c_str(), &info) != 0) return false;
+    FILE* file = fstat(fd, &info) == 0 ? fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
     size = info.st_size;
     modifiedNs = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    return true;
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (stream == nullptr) std::fclose(file);
+    return stream;
 }
 
 // Colours to indices in the order they first appear: open addressing over
@@ -108,10 +119,11 @@ private:
 
 // Decodes the file as the kit's own loading does (SDL_image, then ARGB8888)
 // into entry's indices. Runs on either thread; touches no other entry and
-// nothing of the kit's own (SDL and SDL_image alone).
+// nothing of the kit's own (SDL, SDL_image and the file opening alone).
 bool decodeInto(Entry& entry) {
-    if (!stampOf(entry.native, entry.size, entry.modifiedNs)) return false;
-    SDL_Surface* loaded = IMG_Load(entry.native.c_str());
+    SDL_RWops* stream = openWithStamp(entry.native, entry.size, entry.modifiedNs);
+    if (stream == nullptr) return false;
+    SDL_Surface* loaded = IMG_Load_RW(stream, 1);
     if (!loaded) return false;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
@@ -198,12 +210,19 @@ void work() {
     SDL_TLSCleanup();
     // The decodes' passing memory (surfaces, colour tables) goes back to the
     // system instead of staying with this thread's heap for good.
+#if defined(__GLIBC__)
     malloc_trim(0);
+#endif
 }
 
 } // namespace
 
 void decodePicturesAhead(const std::vector<std::string>& sjisPaths) {
+#if defined(__EMSCRIPTEN__)
+    // A page has no second thread: every picture is decoded when first loaded.
+    (void)sjisPaths;
+    return;
+#endif
     if (ahead.worker.joinable() || !ahead.entries.empty()) return;
     for (const std::string& path : sjisPaths) {
         if (path.empty() || ahead.byPath.count(path)) continue;

@@ -240,10 +240,11 @@ bool makePictures(int w, int h, pixman_image_t*& opaque, pixman_image_t*& keyed)
 bool decodePictures(const char* sjisPath, pixman_image_t*& opaque, pixman_image_t*& keyed, int& w, int& h) {
     if (!sjisPath) return false;
     std::string path = nativePath(sjisPath);
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_RWops* stream = detail::openRegularStream(path);
+    SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!loaded) {
         // Otherwise a missing picture is only a silent black hole on screen.
-        std::fprintf(stderr, "porukane: cannot read the picture %s (%s)\n", path.c_str(), IMG_GetError());
+        detail::reportUnreadable("picture", path, IMG_GetError());
         return false;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -6,9 +6,13 @@
 // channel. In headless mode nothing is heard: the mixer (on SDL's dummy
 // driver) only decodes, and voices play on the virtual clock, so runs stay
 // repeatable.
+//
+// The mixer works in floating point, so sums over full scale are kept until
+// the limiter on the output turns them down.
 #include "kit/sound.h"
 
 #include "kit/internal.h"
+#include "kit/limiter.h"
 #include "kit/system.h"
 
 #include <SDL_mixer.h>
@@ -16,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +41,17 @@ constexpr int maxGameVolume = 255;
 constexpr Uint32 waitPollMs = 2;
 constexpr int64_t forever = std::numeric_limits<int64_t>::max();
 
+// The level plan at full volume: the music is rendered about as loud as the
+// effects, so it is lowered here until the hits, shots and pickups of play
+// stand 4-6 dB above its loud passages; the limiter below catches the
+// moments when several loud sounds meet.
+constexpr double musicHeadroom = 0.71; // -3 dB
+constexpr double effectHeadroom = 1.0;
+// The output limiter: its ceiling, look-ahead (1.5 ms) and release (80 ms).
+constexpr double limiterCeiling = 0.944; // -0.5 dBFS
+constexpr size_t limiterLookahead = 64;
+constexpr double limiterRelease = 0.08 * mixRate;
+
 struct Voice {
     int channel = -1;       // mixer channel (decoded sounds, real output)
     uint64_t startedAs = 0; // play counter at its start: lower is older
@@ -43,8 +59,8 @@ struct Voice {
 };
 
 struct Sound {
-    SoundLoad load = SoundLoad::Decoded;
-    std::string fileName; // without folder, for the headless trace
+    SoundLoad load = SoundLoad::Decoded; // streamed = music, decoded = effect
+    std::string fileName;                // without folder, for the headless trace
     Mix_Chunk* chunk = nullptr;
     Mix_Music* music = nullptr;
     std::vector<Voice> voices;
@@ -64,6 +80,8 @@ struct Mixer {
     int musicHandle = 0;     // the streamed sound playing now
     int64_t musicEndsAt = 0; // headless
     int transientHandle = 0; // the sound of the last playSoundFile
+    double musicGain = 1.0;  // the groups' gain stages
+    double effectGain = 1.0;
 };
 
 Mixer mixer;
@@ -77,9 +95,26 @@ bool playsOut() {
     return mixer.open && !mixer.headless;
 }
 
-int mixerVolume(int volume) {
-    int clamped = std::clamp(volume, 0, maxGameVolume);
-    return (clamped * MIX_MAX_VOLUME + maxGameVolume / 2) / maxGameVolume;
+// The mixer's volume for a sound: its own volume, its group's gain stage and
+// the level plan.
+int mixerVolume(const Sound& sound) {
+    bool music = sound.load == SoundLoad::Streamed;
+    double plan = music ? musicHeadroom * mixer.musicGain : effectHeadroom * mixer.effectGain;
+    double share = double(std::clamp(sound.volume, 0, maxGameVolume)) / maxGameVolume * plan;
+    return std::clamp(int(std::lround(share * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
+
+void applyVolume(int handle, const Sound& sound) {
+    if (!playsOut()) return;
+    if (sound.chunk != nullptr) Mix_VolumeChunk(sound.chunk, mixerVolume(sound));
+    if (sound.music != nullptr && mixer.musicHandle == handle) Mix_VolumeMusic(mixerVolume(sound));
+}
+
+PeakLimiter* outputLimiter = nullptr;
+
+void limitOutput(void*, Uint8* stream, int bytes) {
+    if (outputLimiter == nullptr) return;
+    outputLimiter->process(reinterpret_cast<float*>(stream), size_t(bytes) / sizeof(float) / mixChannels);
 }
 
 int takeChannel() {
@@ -129,15 +164,30 @@ std::string whyUnreadable(const std::string& path) {
     return mixer.open ? Mix_GetError() : "unreadable";
 }
 
+// The decoder a music file's extension names, as SDL_mixer guesses it from
+// a file name; anything else is told by its first bytes.
+Mix_MusicType musicTypeOf(const std::string& path) {
+    size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "mp3") return MUS_MP3;
+    if (extension == "wav") return MUS_WAV;
+    if (extension == "ogg") return MUS_OGG;
+    if (extension == "flac") return MUS_FLAC;
+    return MUS_NONE;
+}
+
 // Loads the data; false when the file cannot be used.
 bool loadData(Sound& sound, const std::string& path) {
     if (!mixer.open) return isReadableFile(path); // silent, but the same handles
+    SDL_RWops* stream = detail::openRegularStream(path);
+    if (stream == nullptr) return false;
     if (sound.load == SoundLoad::Streamed) {
-        sound.music = Mix_LoadMUS(path.c_str());
+        sound.music = Mix_LoadMUSType_RW(stream, musicTypeOf(path), 1);
         sound.lengthMs = musicLengthMs(sound.music);
         return sound.music != nullptr;
     }
-    sound.chunk = Mix_LoadWAV(path.c_str());
+    sound.chunk = Mix_LoadWAV_RW(stream, 1);
     sound.lengthMs = chunkLengthMs(sound.chunk);
     return sound.chunk != nullptr;
 }
@@ -176,7 +226,7 @@ void startMusic(int handle, Sound& sound, Play how) {
     if (mixer.headless) {
         mixer.musicEndsAt = endOnVirtualClock(sound, how);
     } else if (playsOut() && sound.music != nullptr) {
-        Mix_VolumeMusic(mixerVolume(sound.volume));
+        Mix_VolumeMusic(mixerVolume(sound));
         Mix_PlayMusic(sound.music, how == Play::Loop ? -1 : 0);
     }
 }
@@ -240,8 +290,7 @@ int loadSound(const char* sjisPath, int voices) {
     sound.fileName = fileNameOf(path);
     if (!loadData(sound, path)) {
         // Otherwise a missing sound or piece of music is simply never heard.
-        std::fprintf(stderr, "porukane: cannot read the sound %s (%s)\n", path.c_str(),
-                     whyUnreadable(path).c_str());
+        detail::reportUnreadable("sound", path, whyUnreadable(path));
         return -1;
     }
     int voiceCount = sound.load == SoundLoad::Streamed ? 1 : std::clamp(voices, 1, maxVoices);
@@ -249,7 +298,8 @@ int loadSound(const char* sjisPath, int voices) {
     if (playsOut() && sound.load == SoundLoad::Decoded)
         for (Voice& voice : sound.voices) voice.channel = takeChannel();
     int handle = ++mixer.lastHandle;
-    mixer.sounds.emplace(handle, std::move(sound));
+    auto placed = mixer.sounds.emplace(handle, std::move(sound)).first;
+    applyVolume(handle, placed->second); // the level plan holds from the first play
     return handle;
 }
 
@@ -297,9 +347,22 @@ void setSoundVolume(int sound, int volume) {
     Sound* entry = soundFor(sound);
     if (entry == nullptr) return;
     entry->volume = std::clamp(volume, 0, maxGameVolume);
-    if (!playsOut()) return;
-    if (entry->chunk != nullptr) Mix_VolumeChunk(entry->chunk, mixerVolume(entry->volume));
-    if (entry->music != nullptr && mixer.musicHandle == sound) Mix_VolumeMusic(mixerVolume(entry->volume));
+    applyVolume(sound, *entry);
+}
+
+void setGroupGain(SoundGroup group, double gain) {
+    double clamped = std::isfinite(gain) ? std::clamp(gain, 0.0, 1.0) : 1.0;
+    (group == SoundGroup::Music ? mixer.musicGain : mixer.effectGain) = clamped;
+    for (const auto& [handle, sound] : mixer.sounds) applyVolume(handle, sound);
+}
+
+double groupGain(SoundGroup group) {
+    return group == SoundGroup::Music ? mixer.musicGain : mixer.effectGain;
+}
+
+int soundVolume(int sound) {
+    Sound* entry = soundFor(sound);
+    return entry == nullptr ? -1 : entry->volume;
 }
 
 // The file-played sound replaces the one played before it, so a forgotten
@@ -326,7 +389,7 @@ bool soundStart(bool headless) {
     int wanted = MIX_INIT_MP3 | MIX_INIT_OGG;
     if ((Mix_Init(wanted) & wanted) != wanted)
         std::fprintf(stderr, "porukane: some sound formats cannot be decoded (%s)\n", Mix_GetError());
-    if (Mix_OpenAudio(mixRate, AUDIO_S16SYS, mixChannels, mixChunkFrames) != 0) {
+    if (Mix_OpenAudio(mixRate, AUDIO_F32SYS, mixChannels, mixChunkFrames) != 0) {
         std::fprintf(stderr, "porukane: no audio output (%s); the game runs silent\n", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -335,6 +398,13 @@ bool soundStart(bool headless) {
     mixer.channelsAllocated = 0;
     mixer.freeChannels.clear();
     Mix_AllocateChannels(0);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!headless && Mix_QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_F32SYS &&
+        channels == mixChannels) {
+        outputLimiter = new PeakLimiter(mixChannels, limiterCeiling, limiterLookahead, limiterRelease);
+        Mix_SetPostMix(limitOutput, nullptr);
+    }
     return true;
 }
 
@@ -345,8 +415,11 @@ void soundShutdown() {
     mixer.transientHandle = 0;
     if (mixer.open) {
         Mix_HaltMusic();
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_CloseAudio();
     }
+    delete outputLimiter;
+    outputLimiter = nullptr;
     Mix_Quit();
     mixer.open = false;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

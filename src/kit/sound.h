@@ -18,7 +18,17 @@ void stopSound(int sound);
 int soundPlaying(int sound); // 1 while any voice of it plays
 void deleteSound(int sound);
 void setSoundVolume(int sound, int volume); // 0..255
+int soundVolume(int sound);                 // as set; -1 for no such sound
 // Plays a file without keeping a handle.
 void playSoundFile(const char* sjisPath, Play how);
+
+// The mix: streamed sounds are the music, decoded ones the effects. Each
+// group passes a gain stage (0..1, default 1) on top of every sound's own
+// volume, under the kit's fixed level plan that keeps the effects a few dB
+// above the music; the output then passes a limiter, so several loud
+// effects at once over the music never clip.
+enum class SoundGroup { Music, Effects };
+void setGroupGain(SoundGroup group, double gain);
+double groupGain(SoundGroup group);
 
 } // namespace kit

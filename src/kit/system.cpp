@@ -10,8 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <time.h>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace kit {
 namespace {
@@ -33,6 +38,7 @@ constexpr int64_t waitSliceMs = 5;
 
 struct StartSettings {
     std::string sjisTitle;
+    std::string windowClass;
     std::string sjisControllerMappings;
     bool windowed = true;
     bool software = false;
@@ -53,6 +59,18 @@ SystemState& systemState() {
     return state;
 }
 
+#if defined(__EMSCRIPTEN__)
+int64_t monotonicNs() {
+    return static_cast<int64_t>(emscripten_get_now() * 1e6);
+}
+
+// In a page every sleep hands the browser its turn (the game's loops run
+// on through Asyncify), and the browser's timers decide the wake-up.
+void sleepUntil(int64_t markNs) {
+    int64_t leftNs = markNs - monotonicNs();
+    emscripten_sleep(static_cast<unsigned>(std::max<int64_t>(leftNs / nsPerMs, 0)));
+}
+#else
 int64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -67,6 +85,7 @@ void sleepUntil(int64_t markNs) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &mark, nullptr) == EINTR) {
     }
 }
+#endif
 
 // How long before a deadline the sleep must end so that, with the
 // oversleep seen lately, the frame still wakes early in its millisecond.
@@ -74,7 +93,7 @@ int64_t spinNeededNs(const SystemState& state) {
     return std::clamp(state.oversleepNs - wakeToleranceNs, int64_t{0}, longestSpinNs);
 }
 
-void rememberOversleep(SystemState& state, int64_t oversleepNs) {
+[[maybe_unused]] void rememberOversleep(SystemState& state, int64_t oversleepNs) {
     int64_t sample = std::min(oversleepNs, largestOversleepNs);
     state.oversleepNs += (sample - state.oversleepNs) / oversleepFrames;
 }
@@ -82,6 +101,23 @@ void rememberOversleep(SystemState& state, int64_t oversleepNs) {
 uint32_t timeBasedSeed() {
     auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     return static_cast<uint32_t>(now ^ (now >> 32));
+}
+
+// SDL falls back on drivers that draw nowhere when it finds no display; a
+// game nobody can see would run on unnoticed. A driver the player chose
+// by SDL_VIDEODRIVER is left as chosen.
+bool drawsNowhere() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+void nameTheWindowClass(const std::string& name) {
+    if (name.empty()) return;
+    // SDL reads these from the environment when it makes the window.
+    setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 0);
 }
 
 void useDummyDrivers() {
@@ -94,7 +130,8 @@ void useDummyDrivers() {
 void addControllerMappings(const std::string& sjisPath) {
     if (sjisPath.empty() || !fileIsRegular(sjisPath.c_str())) return;
     std::string path = nativePath(sjisPath.c_str());
-    if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
+    SDL_RWops* stream = detail::openRegularStream(path);
+    if (stream == nullptr || SDL_GameControllerAddMappingsFromRW(stream, 1) < 0)
         std::fprintf(stderr, "porukane: cannot use the controller mappings in %s (%s)\n", path.c_str(),
                      SDL_GetError());
 }
@@ -125,11 +162,21 @@ void setWindowTitle(const char* sjisTitle) {
 void setWindowMode(bool windowed) {
     systemState().settings.windowed = windowed;
 }
+void setWindowClass(const char* name) {
+    systemState().settings.windowClass = name ? name : "";
+}
 void setControllerMappingFile(const char* sjisPath) {
     systemState().settings.sjisControllerMappings = sjisPath ? sjisPath : "";
 }
 void setNoAccelerator(bool software) {
     systemState().settings.software = software;
+}
+
+void showErrorBox(const char* sjisTitle, const char* sjisText) {
+    if (headless::enabled()) return;
+    std::string title = utf8FromSjis(sjisTitle), text = utf8FromSjis(sjisText);
+    // Without a display SDL says so and shows nothing: stderr has told already.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
 int start() {
@@ -142,8 +189,17 @@ int start() {
     else
         detail::choosePresentation(state.settings.software);
 
+    nameTheWindowClass(state.settings.windowClass);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "porukane: cannot start SDL: %s\n", SDL_GetError());
+        return -1;
+    }
+    if (!headless && drawsNowhere()) {
+        std::fprintf(stderr,
+                     "porukane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                     "names one): start the game in a desktop session; porukane-headless runs it "
+                     "without a display\n");
+        SDL_Quit();
         return -1;
     }
     startOptionalSubsystems();
@@ -226,7 +282,11 @@ void waitMs(int ms) {
         detail::pumpEvents();
         int64_t left = deadline - clockMs();
         if (left <= 0 || detail::quitSignalled()) return;
+#if defined(__EMSCRIPTEN__)
+        emscripten_sleep(static_cast<unsigned>(std::min(left, waitSliceMs)));
+#else
         SDL_Delay(static_cast<Uint32>(std::min(left, waitSliceMs)));
+#endif
     }
 }
 
@@ -239,12 +299,21 @@ void waitFrame(int64_t deadline) {
     SystemState& state = systemState();
     int64_t deadlineNs = (state.started ? state.startNs : 0) + deadline * nsPerMs;
     int64_t markNs = deadlineNs - spinNeededNs(state);
+#if defined(__EMSCRIPTEN__)
+    // Spinning would hold the page; the frame always yields once, so the
+    // browser draws the canvas and delivers input even when the game is late.
+    (void)markNs;
+    detail::pageFrameWaitBegins(deadlineNs / nsPerMs);
+    sleepUntil(deadlineNs);
+    detail::pageFrameWaitEnds();
+#else
     if (monotonicNs() < markNs) {
         sleepUntil(markNs);
         rememberOversleep(state, monotonicNs() - markNs);
     }
     while (monotonicNs() < deadlineNs) {
     }
+#endif
     // Once a frame: the window's events for the frame about to run.
     detail::pumpEvents();
     detail::inputFrameBegins();

@@ -16,6 +16,12 @@ namespace kit {
 void setWindowTitle(const char* sjisTitle);
 void setWindowMode(bool windowed);    // false = full screen
 void setNoAccelerator(bool software); // true = software presentation only
+// The window's class (X11 WM_CLASS, Wayland app id): the name a desktop
+// entry's StartupWMClass matches.
+void setWindowClass(const char* name);
+// The window's icon: the first frameSize x frameSize frame of a picture
+// sheet, its colour key transparent (sjisPath empty: none).
+void setWindowIcon(const char* sjisPath, int frameSize);
 
 // A file of SDL game controller mappings (gamecontrollerdb.txt), read at
 // start() after SDL's own and those of SDL_GAMECONTROLLERCONFIG; a missing
@@ -23,9 +29,15 @@ void setNoAccelerator(bool software); // true = software presentation only
 void setControllerMappingFile(const char* sjisPath);
 
 // Starts SDL, the window (or the headless stand-ins), audio and the font
-// engine. Returns 0 on success, -1 on failure (a line on stderr says why).
+// engine. Returns 0 on success, -1 on failure (a line on stderr says why),
+// also when there is no display to show the window on (unless the player
+// chose a video driver by SDL_VIDEODRIVER).
 int start();
 void shutdown();
+
+// A message box with an error sign, shown before or without the game's
+// window (needs a display; does nothing in headless mode or without one).
+void showErrorBox(const char* sjisTitle, const char* sjisText);
 
 // Processes pending window events. Returns 0 normally, -1 once the window
 // has been closed or the program was told to end (stays -1 afterwards).
@@ -76,13 +88,15 @@ bool folderWritable(const char* sjisPath);
 // True when the Shift-JIS text names the same native path after a round
 // trip, i.e. the folder name has no character Shift-JIS cannot hold.
 bool pathSurvivesShiftJis(const std::string& utf8Path);
-// 1 for an existing regular file that can be opened for reading, else 0.
+// 1 for an existing regular file that can be opened for reading, else 0;
+// a FIFO or a device never makes it wait.
 int fileIsRegular(const char* sjisPath);
 // The names (Shift-JIS, no folder) of the regular files in the folder
 // sjisPath, sorted; empty when it cannot be read.
 std::vector<std::string> filesInFolder(const char* sjisPath);
 
-// Read handles: > 0 on success, 0 on failure. Operations on 0 or a closed
+// Read handles: > 0 on success, 0 on failure. Only regular files open (a
+// FIFO, a device or a folder fails at once). Operations on 0 or a closed
 // handle do nothing and report failure / end of file.
 int fileOpen(const char* sjisPath);
 // Reads up to size bytes; returns the number read (0 at end or on error).
@@ -116,6 +130,31 @@ void setWriteStepHook(std::function<bool(WriteStep)> hook); // empty = every ste
 // Creates a directory, and the folders above it, when missing; true when it
 // exists after.
 bool makeDirectory(const char* sjisPath);
+
+// ---- the lock of a folder ----------------------------------------------------
+// The file in a locked folder that carries its lock.
+constexpr const char* folderLockFile = "porukane.lock";
+enum class FolderLock {
+    held,          // this process holds it, alone or shared
+    heldElsewhere, // another process holds it in a way that keeps this one out
+    unavailable    // it cannot be locked there (a folder that cannot be written): none is held
+};
+// Locks the folder sjisPath, through the file folderLockFile in it, for the
+// rest of the process: a forked copy shares the lock (it ends with the last
+// of them), a program started from the game does not. Exclusive: while it is
+// held, no other process holds the folder at all. Shared: other shared
+// holders may hold it too, but no exclusive one (a shared holder briefly
+// alone with it, below, is waited for). whileAlone runs while no other
+// process holds it: always for an exclusive lock; for a shared one only when
+// nobody held it, before it is shared. Locking the same folder again gives
+// held at once; locking another lets go of the first.
+FolderLock lockFolder(const char* sjisPath, bool shared, const std::function<void()>& whileAlone);
+
+// Removes the temporaries writeFileAtomic left in the folder sjisPath (a
+// write that never ended) of the files whose names (Shift-JIS, no folder)
+// isOwnFile accepts: regular files of this user named <name>.tmp-XXXXXX,
+// nothing else. Each removal is said on stderr.
+void removeLeftTemporariesIn(const char* sjisPath, const std::function<bool(const std::string&)>& isOwnFile);
 
 // ---- profile (INI) files, with the semantics of the Windows functions -------
 // Section and key names are matched ASCII-case-insensitively on their

@@ -6,9 +6,12 @@
 #include "kit/text.h"
 
 #include "kit/internal.h"
+#include "kit/system.h"
 
 #include <SDL_ttf.h>
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +24,6 @@ namespace {
 constexpr int defaultFontSize = 16;
 // Enough for every text of a few screens; older renderings are dropped.
 constexpr size_t textCacheCapacity = 256;
-constexpr const char* fontQueries[] = {"IPAGothic", "monospace:lang=ja"};
 constexpr const char* missingFontMessage =
     "porukane: no Japanese font found: install the Debian package fonts-ipafont-gothic\n";
 
@@ -47,6 +49,20 @@ struct TextState {
 };
 
 TextState text;
+
+#if defined(__EMSCRIPTEN__)
+// The page packs the font with the game (see cmake/web.cmake).
+constexpr const char* packedFontPath = "/porukane/font/ipag.ttf";
+bool fontconfigStarted = false;
+
+bool findJapaneseFont(FontFile& found) {
+    if (!fileIsRegular(packedFontPath)) return false;
+    found.path = packedFontPath;
+    found.index = 0;
+    return true;
+}
+#else
+constexpr const char* fontQueries[] = {"IPAGothic", "monospace:lang=ja"};
 
 bool coversJapanese(FcPattern* font) {
     FcLangSet* languages = nullptr;
@@ -83,6 +99,7 @@ bool findJapaneseFont(FontFile& found) {
         if (findFontFor(query, found)) return true;
     return false;
 }
+#endif
 
 void clearCache() {
     for (auto& [key, rendered] : text.cache) pixman_image_unref(rendered.image);
@@ -250,9 +267,11 @@ bool textStart() {
 void textShutdown() {
     closeFont();
     if (text.engineStarted) TTF_Quit();
-    // Fontconfig's caches too, so that nothing of the font search outlives
-    // the kit (a leak check at exit then sees only the game's own memory).
+        // Fontconfig's caches too, so that nothing of the font search outlives
+        // the kit (a leak check at exit then sees only the game's own memory).
+#if !defined(__EMSCRIPTEN__)
     if (fontconfigStarted) FcFini();
+#endif
     fontconfigStarted = false;
     text.engineStarted = false;
     text.file = FontFile{}; // found afresh at the next start

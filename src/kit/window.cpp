@@ -6,6 +6,7 @@
 // the picture to the headless side instead.
 #include "kit/internal.h"
 #include "kit/screen.h"
+#include "kit/system.h"
 
 #include <SDL_image.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kit {
 namespace {
@@ -25,6 +27,7 @@ enum class Presenter {
     renderer, // SDL's accelerated renderer and a streaming texture
     surface,  // the window's surface, composed into by pixman
     software, // SDL's software renderer (when the surface cannot be had)
+    page,     // the web build: the page's canvas, drawn by the page (web_page.cpp)
 };
 
 struct Video {
@@ -49,6 +52,14 @@ struct Video {
 };
 
 Video video;
+
+// The picture the window shows as its icon, kept across restarts of the kit.
+struct WindowIcon {
+    std::string sjisPath;
+    int frameSize = 0;
+};
+WindowIcon windowIcon;
+constexpr uint32_t iconKeyColour = 0x00FF00; // the sheets' transparent green
 
 // What the accelerated renderer turned out to be.
 enum class Acceleration : char { gpu = 'g', cpuRasteriser = 's', none = 'n' };
@@ -129,6 +140,10 @@ bool presenterFromEnvironment(Presenter& presenter) {
 }
 
 Presenter choosePresenter(bool software) {
+#if defined(__EMSCRIPTEN__)
+    (void)software;
+    return Presenter::page;
+#endif
     Presenter presenter = Presenter::surface;
     if (presenterFromEnvironment(presenter)) return presenter;
     if (software) return Presenter::surface;
@@ -219,21 +234,13 @@ void fillLetterbox(pixman_image_t* target, int width, int height, const SDL_Rect
 // span is sent to the display; an unchanged picture (an idle menu) costs a
 // comparison and no copy, upload or wait for the display.
 void presentChangedRows(pixman_image_t* back, const SDL_Rect& picture) {
-    const auto* source = reinterpret_cast<const uint8_t*>(pixman_image_get_data(back));
-    int sourcePitch = pixman_image_get_stride(back);
     auto* target = static_cast<uint8_t*>(video.surfacePixels) + ptrdiff_t(picture.y) * video.surfacePitch +
                    ptrdiff_t(picture.x) * 4;
-    constexpr size_t rowBytes = size_t(screenWidth) * 4;
-    int first = -1, last = -1;
-    for (int y = 0; y < screenHeight; ++y, source += sourcePitch, target += video.surfacePitch) {
-        if (std::memcmp(target, source, rowBytes) == 0) continue;
-        std::memcpy(target, source, rowBytes);
-        if (first < 0) first = y;
-        last = y;
-    }
-    if (first < 0) return;
-    SDL_Rect band{picture.x, picture.y + first, screenWidth, last - first + 1};
-    SDL_UpdateWindowSurfaceRects(video.window, &band, 1);
+    detail::RowBand band = detail::copyChangedRows(pixman_image_get_data(back), pixman_image_get_stride(back),
+                                                   reinterpret_cast<uint32_t*>(target), video.surfacePitch);
+    if (band.first < 0) return;
+    SDL_Rect rect{picture.x, picture.y + band.first, screenWidth, band.last - band.first + 1};
+    SDL_UpdateWindowSurfaceRects(video.window, &rect, 1);
 }
 
 // The back buffer, scaled, into the window surface: one pass of pixman.
@@ -272,6 +279,11 @@ void presentThroughSurface(bool onlyChanges) {
 }
 
 void present() {
+    if (video.presenter == Presenter::page) {
+        pixman_image_t* back = detail::backBuffer();
+        if (back) detail::pagePresent(pixman_image_get_data(back), pixman_image_get_stride(back));
+        return;
+    }
     if (video.presenter == Presenter::surface) {
         presentThroughSurface(false);
         return;
@@ -320,6 +332,47 @@ void toggleFullScreen() {
     present();
 }
 
+// The first frame of the icon's sheet, with the colour key see-through.
+void applyWindowIcon() {
+    if (windowIcon.sjisPath.empty() || windowIcon.frameSize <= 0) return;
+    std::string path = nativePath(windowIcon.sjisPath.c_str());
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) return;
+    SDL_Surface* sheet = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    int size = windowIcon.frameSize;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (sheet != nullptr && icon != nullptr && sheet->w >= size && sheet->h >= size) {
+        for (int y = 0; y < size; ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(sheet->pixels) +
+                                                                 y * sheet->pitch);
+            auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+            for (int x = 0; x < size; ++x) {
+                uint32_t rgb = from[x] & 0xFFFFFF;
+                to[x] = rgb == iconKeyColour ? 0 : (0xFF000000u | rgb);
+            }
+        }
+        SDL_SetWindowIcon(video.window, icon);
+    }
+    if (icon != nullptr) SDL_FreeSurface(icon);
+    if (sheet != nullptr) SDL_FreeSurface(sheet);
+}
+
+// Full screen from the start: the window is made over the whole display, as
+// Alt+Enter lays it, so that a bare X server (no window manager to honour
+// the request) shows all of it; Alt+Enter gives it the usual window.
+[[maybe_unused]] SDL_Rect fullScreenPlace() {
+    SDL_Rect display{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
+    if (SDL_GetDisplayBounds(0, &display) != 0)
+        display = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
+    else {
+        video.windowed = {display.x + (display.w - screenWidth) / 2,
+                          display.y + (display.h - screenHeight) / 2, screenWidth, screenHeight};
+        video.windowedKnown = true;
+    }
+    return display;
+}
+
 void destroyWindow() {
     forgetSurface();
     if (video.texture) SDL_DestroyTexture(video.texture);
@@ -340,15 +393,29 @@ bool openWindow(const char* utf8Title, bool windowed) {
         }
         video.ownsVideoSubsystem = true;
     }
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight};
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas keeps the picture's own size; the page scales it.
+    (void)windowed;
+    Uint32 flags = 0;
+#else
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    video.window = SDL_CreateWindow(utf8Title ? utf8Title : "", SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
+    if (!windowed) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        place = fullScreenPlace();
+    }
+#endif
+    video.window = SDL_CreateWindow(utf8Title ? utf8Title : "", place.x, place.y, place.w, place.h, flags);
     if (!video.window) {
         std::fprintf(stderr, "porukane: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
+    applyWindowIcon();
     SDL_SetWindowMinimumSize(video.window, screenWidth / 4, screenHeight / 4);
+    if (video.presenter == Presenter::page) {
+        present();
+        return true;
+    }
     if (video.presenter == Presenter::surface) {
         if (windowSurfaceImage() != nullptr) {
             present();
@@ -369,6 +436,11 @@ bool openWindow(const char* utf8Title, bool windowed) {
 
 } // namespace
 
+void setWindowIcon(const char* sjisPath, int frameSize) {
+    windowIcon.sjisPath = sjisPath ? sjisPath : "";
+    windowIcon.frameSize = frameSize;
+}
+
 void flip() {
     pixman_image_t* back = detail::backBuffer();
     if (!back || !video.started) return;
@@ -379,6 +451,10 @@ void flip() {
     }
     const uint32_t* pixels = pixman_image_get_data(back);
     int stride = pixman_image_get_stride(back);
+    if (video.presenter == Presenter::page) {
+        detail::pagePresent(pixels, stride);
+        return;
+    }
     if (video.presenter == Presenter::surface) {
         presentThroughSurface(true);
         return;
@@ -389,6 +465,30 @@ void flip() {
 }
 
 namespace detail {
+
+// The fourth byte of a pixel is no colour (blends leave it as they like, the
+// display ignores it): rows that differ only there are the same picture.
+bool sameColours(const uint32_t* a, const uint32_t* b) {
+    constexpr uint32_t colour = 0x00FFFFFFu;
+    uint32_t differ = 0;
+    for (int x = 0; x < screenWidth; ++x) differ |= (a[x] ^ b[x]) & colour;
+    return differ == 0;
+}
+
+RowBand copyChangedRows(const uint32_t* source, int sourcePitch, uint32_t* target, int targetPitch) {
+    const auto* from = reinterpret_cast<const uint8_t*>(source);
+    auto* to = reinterpret_cast<uint8_t*>(target);
+    constexpr size_t rowBytes = size_t(screenWidth) * 4;
+    RowBand band;
+    for (int y = 0; y < screenHeight; ++y, from += sourcePitch, to += targetPitch) {
+        if (sameColours(reinterpret_cast<const uint32_t*>(from), reinterpret_cast<const uint32_t*>(to)))
+            continue;
+        std::memcpy(to, from, rowBytes);
+        if (band.first < 0) band.first = y;
+        band.last = y;
+    }
+    return band;
+}
 
 void choosePresentation(bool software) {
     video.presenter = choosePresenter(software);

@@ -60,7 +60,6 @@ void readPlayerValues(const DebugFile& file) {
         {"所持鍵数", &player.keys},
     };
     for (const Key& key : keys) *key.field = file.number(playerSection, key.name);
-    holdRecordInReach();
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "kit/system.h"
 #include "world/world_flags.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 int currentSlot = 0;
@@ -73,7 +75,6 @@ void decodeWords(const uint8_t (&bytes)[saveFileBytes], int32_t (&words)[saveWor
 void applySavedWords(const int32_t (&words)[saveWordCount]) {
     int index = 0;
     visitSavedFields([&](int& field) { field = words[index++]; });
-    holdRecordInReach();
     player.life = player.shownLife = player.maxLife;
     player.magic = player.maxMagic;
 }
@@ -142,6 +143,22 @@ TextBuffer saveSlotPath(int slot) {
     TextBuffer number;
     number.fromInt(slot);
     return gamePath("\\save\\SaveData0") + number + ".sav";
+}
+
+bool isSlotFileName(const std::string& name) {
+    constexpr std::string_view prefix = "SaveData0", suffix = ".sav", keptSuffix = ".sav.bad";
+    std::string_view text = name;
+    if (!text.starts_with(prefix)) return false;
+    text.remove_prefix(prefix.size());
+    if (text.ends_with(keptSuffix))
+        text.remove_suffix(keptSuffix.size());
+    else if (text.ends_with(suffix))
+        text.remove_suffix(suffix.size());
+    else
+        return false;
+    if (text.starts_with('-')) text.remove_prefix(1);
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool readSavedOwnedItems(int slot, std::vector<int>& owned) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The slot of the running game (1..3), -1 for a debug start; on the title,
@@ -18,6 +19,9 @@ constexpr int saveFileBytes = saveWordCount * 4;
 
 // baseFolder + "\save\SaveData0" + slot + ".sav".
 TextBuffer saveSlotPath(int slot);
+// True for the name (no folder) of a slot's file, or of the copy a damaged
+// one is kept as: SaveData0<slot>.sav, SaveData0<slot>.sav.bad.
+bool isSlotFileName(const std::string& name);
 
 // Writes the live progress to the slot's file, replacing it whole. Returns 1
 // when the file was written; 0 when it could not be, and the old file (if

@@ -3,12 +3,16 @@
 #include "frame/assets.h"
 #include "frame/files.h"
 #include "frame/input.h"
+#include "frame/language.h"
+#include "frame/options.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
 #include "hero/camera.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
 #include "kit/system.h"
+#include "kit/text.h"
+#include "ui/message_window.h"
 #include "ui/screen_state.h"
 
 #include <cmath>
@@ -19,7 +23,7 @@ namespace {
 
 constexpr int deathPauseMs = 800;
 constexpr const char* gameOverPicture = "\\data\\st_gameover.png";
-constexpr int pictureX = 150, pictureY = 200;
+constexpr int pictureX = 150, pictureY = 200, pictureWidth = 340;
 constexpr int starSize = 32;
 constexpr int starFrameCount = 6;
 constexpr int ticksPerStarFrame = 2;
@@ -28,6 +32,11 @@ constexpr int burstOriginOffsetX = 16;
 constexpr double speedUnit = 0.1;
 constexpr double minimumSpeed = 0.2;
 constexpr int speedRange = 32;
+// With the retry assist only the picture's "GAME OVER" shows (its top
+// part), and under it what decide does instead.
+constexpr int pictureTitleHeight = 72;
+constexpr const char* retryHint = "Zキー(決定)でマップの入口からやり直し";
+constexpr int retryHintY = pictureY + 80;
 
 // The game-over picture lives in the title's first picture slot.
 int& gameOverImage() {
@@ -81,7 +90,20 @@ void drawGameOver() {
     for (GameOverStar& star : gameOverState.gameOverStars)
         if (star.active == 1) drawStar(star);
     if (++gameOverState.gameOverTimer > timerLimit) gameOverState.gameOverTimer = timerWrap;
-    if (gameOverState.gameOverTimer > gameOverPictureDelay)
-        kit::drawImage(pictureX, pictureY, gameOverImage(), true);
-    if (gameOverState.gameOverTimer > gameOverDecideDelay && input.decide == 1) showTitle();
+    bool retry = options.retryFromEntrance == 1;
+    if (gameOverState.gameOverTimer > gameOverPictureDelay) {
+        if (retry) {
+            kit::drawImagePart(pictureX, pictureY, 0, 0, pictureWidth, pictureTitleHeight, gameOverImage(),
+                               true);
+            const char* hint = localized(retryHint);
+            drawShadowText(kit::screenWidth / 2 - kit::textWidth(hint) / 2, retryHintY, hint, colourYellow);
+        } else {
+            kit::drawImage(pictureX, pictureY, gameOverImage(), true);
+        }
+    }
+    if (gameOverState.gameOverTimer <= gameOverDecideDelay || input.decide != 1) return;
+    if (retry)
+        retryFromLinkedEntrance();
+    else
+        showTitle();
 }

@@ -27,5 +27,5 @@ constexpr int gameOverDecideDelay = 120;
 // last frame stays for 800 ms, then the stars burst from the hero.
 void startGameOver();
 // Draws the game-over screen in place of the hero; decide after the delay
-// returns to the title.
+// returns to the title (with the retry assist: to the map's entrance).
 void drawGameOver();

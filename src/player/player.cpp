@@ -3,9 +3,11 @@
 #include "enemies/effects.h"
 #include "frame/assets.h"
 #include "frame/input.h"
+#include "frame/saturating.h"
 #include "frame/scene_links.h"
 #include "frame/sound.h"
 #include "hero/camera.h"
+#include "hero/damage.h"
 #include "hero/field_event.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
@@ -114,7 +116,7 @@ int probeWall(int wallX) {
 }
 
 void hurtBySpikes() {
-    player.life -= spikeDamage;
+    player.life = subtractSaturated(player.life, assistedLoss(spikeDamage));
     player.lifeFlashTimer = lifeFlashFrames;
     player.invulnerableTimer = spikeInvulnerableFrames;
     playEffect(assets.seHit1);

@@ -2,10 +2,15 @@
 
 #include "enemies/enemies.h"
 #include "frame/assets.h"
+#include "frame/language.h"
+#include "frame/options.h"
 #include "hero/player_state.h"
 #include "kit/screen.h"
+#include "kit/text.h"
 #include "player/player.h"
+#include "ui/message_window.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -73,6 +78,16 @@ constexpr NumberPlace numberPlaces[] = {
     {3, 144, 183, 0},  // max magic
 };
 
+// The magic points as the status shows them: truncated, and held only at
+// the limits of int (a save may give the hero any maximum).
+int shownMagic() {
+    double magic = player.magic;
+    if (magic != magic) return 0;
+    if (magic <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (magic >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(magic);
+}
+
 int statusValue(int which) {
     switch (which) {
     case statusKeys:
@@ -84,7 +99,7 @@ int statusValue(int which) {
     case statusMaxLife:
         return player.maxLife;
     case statusMagic:
-        return truncateToInt(player.magic);
+        return shownMagic();
     default:
         return player.maxMagic;
     }
@@ -155,10 +170,33 @@ void drawEnemyGauge() {
     --enemyGauge.gaugeTimer;
 }
 
+// Under the keys and coins, right-aligned: which assists are on.
+constexpr int assistMarkerRight = 632, assistMarkerY = 40;
+
+std::string assistMarkerText() {
+    std::string text;
+    auto add = [&text](const char* part) {
+        text += localized(text.empty() ? "アシスト " : "・");
+        text += localized(part);
+    };
+    if (options.damage == damageHalf) add("ダメージ半分");
+    if (options.damage == damageNone) add("ダメージなし");
+    if (options.speed == speedEighty) add("速度80%");
+    if (options.speed == speedSixty) add("速度60%");
+    if (options.retryFromEntrance == 1) add("入口から再開");
+    return text;
+}
+
+void drawAssistMarker() {
+    if (!anyAssistOn()) return;
+    std::string text = assistMarkerText();
+    drawShadowText(assistMarkerRight - kit::textWidth(text.c_str()), assistMarkerY, text.c_str(), colourCyan);
+}
+
 } // namespace
 
 void drawStatus() {
-    int m = truncateToInt(player.magic);
+    int m = shownMagic();
     kit::setBlend(kit::Blend::Alpha, statusOpacity);
     if (player.shotKind >= 0 && player.shotKind < shotKindCount)
         kit::drawImage(shotIconX, shotIconY, assets.shotIcon[player.shotKind], true);
@@ -175,6 +213,7 @@ void drawStatus() {
     kit::drawImage(coinSlotX, slotY, assets.itemSlotFrames[1], true);
     drawStatusNumber(statusKeys);
     drawStatusNumber(statusCoins);
+    drawAssistMarker();
 }
 
 void drawLevelPips(int x, int y, int level) {

@@ -4,10 +4,12 @@
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/sound.h"
 #include "kit/screen.h"
 #include "kit/system.h"
 #include "persist/save_slots.h"
+#include "screens/options_page.h"
 #include "screens/title.h"
 #include "ui/menu_dialogs.h"
 #include "ui/message_window.h"
@@ -27,6 +29,16 @@ constexpr PopupList configList = {firstCursorY, lastCursorY, rowSpacing, cursorS
 constexpr int maxVolume = 100;
 constexpr int bigVolumeStep = 5;
 
+// The page shown, and where the cursor stood on the first page when the
+// second was turned to.
+enum ConfigPage { settingsPage = 0, optionsPage = 1 };
+struct ConfigPages {
+    int page = settingsPage;
+    int settingsIndex = 0, settingsY = firstCursorY;
+    Language languageAtOpening = Language::japanese;
+};
+ConfigPages pages;
+
 constexpr const char* buttonRowLabels[buttonActionCount] = {
     "決定",     "キャンセル",     "ジャンプ",       "ショット",     "ショットチェンジ",
     "シールド", "上方向ホールド", "下方向ホールド", "メニュー表示",
@@ -40,18 +52,19 @@ TextBuffer numberText(int n) {
 
 void drawRows() {
     drawShadowText(labelX, firstTextY,
-                   config.windowMode == 1 ? "ウィンドウモード (再起動後適用)"
-                                          : "フルスクリーンモード (再起動後適用)",
+                   localized(config.windowMode == 1 ? "ウィンドウモード (再起動後適用)"
+                                                    : "フルスクリーンモード (再起動後適用)"),
                    colourWhite);
     int y = firstTextY + rowSpacing;
-    drawShadowText(labelX, y, "BGMボリューム", colourWhite);
+    drawShadowText(labelX, y, localized("BGMボリューム"), colourWhite);
     drawShadowText(valueX, y, numberText(config.bgmVolume), colourWhite);
     for (int action = 0; action < buttonActionCount; ++action) {
         y += rowSpacing;
-        drawShadowText(labelX, y, buttonRowLabels[action], colourWhite);
-        drawShadowText(valueX, y, numberText(config.buttonFor[action] + 1) + "ボタン", colourWhite);
+        drawShadowText(labelX, y, localized(buttonRowLabels[action]), colourWhite);
+        drawShadowText(valueX, y, localizedPhrase("%sボタン", numberText(config.buttonFor[action] + 1)),
+                       colourWhite);
     }
-    drawShadowText(labelX, y + rowSpacing, "設定保存", colourWhite);
+    drawShadowText(labelX, y + rowSpacing, localized("設定保存"), colourWhite);
 }
 
 void changeVolume(int volume) {
@@ -86,10 +99,9 @@ void actOnRow(int row) {
         playEffect(assets.seOk);
         config.windowMode = config.windowMode == 1 ? 0 : 1;
     } else if (row == configRowVolume) {
-        if (input.decide == 1)
-            changeVolume(raisedVolume(config.bgmVolume));
-        else if (input.cancel == 1)
-            changeVolume(loweredVolume(config.bgmVolume));
+        // One button on both decide and cancel raises, then lowers.
+        if (input.decide == 1) changeVolume(raisedVolume(config.bgmVolume));
+        if (input.cancel == 1) changeVolume(loweredVolume(config.bgmVolume));
     } else if (row < configRowSave) {
         assignHeldButton(row - configRowFirstButton);
     } else if (input.decide == 1) {
@@ -97,19 +109,80 @@ void actOnRow(int row) {
     }
 }
 
-void runWindow() {
-    drawPopupWindowInset(configWindow, 0);
+// The cursor stands still on a page turned to.
+void placeCursor(int index, int y) {
+    popupCursor.index = index;
+    popupCursor.y = popupCursor.target = y;
+    popupCursor.moving = 0;
+    popupCursor.moveFrame = 0;
+}
+
+void turnToOptions() {
+    pages.page = optionsPage;
+    pages.settingsIndex = popupCursor.index;
+    pages.settingsY = popupCursor.y;
+    placeCursor(0, optionsPageCursorY(0));
+    playEffect(assets.seSelect);
+}
+
+void turnToSettings() {
+    pages.page = settingsPage;
+    placeCursor(pages.settingsIndex, pages.settingsY);
+    playEffect(assets.seSelect);
+}
+
+void runSettingsPage() {
     drawRows();
     kit::drawImage(cursorX, popupCursor.y, assets.cursorImage1, true);
     if (glidePopupCursor()) return;
+    if (padBits & padRight) {
+        turnToOptions();
+        return;
+    }
     actOnRow(popupCursor.index);
     movePopupCursorByPad(configList);
+}
+
+void moveOptionsCursorByPad() {
+    int direction = (padBits & padUp) ? -1 : (padBits & padDown) ? 1 : 0;
+    if (direction == 0) return;
+    int row = nextOptionsPageRow(popupCursor.index, direction);
+    glidePopupCursorTo(optionsPageCursorY(row), row);
+}
+
+void runOptionsPage() {
+    drawOptionsPage(popupCursor.index);
+    kit::drawImage(cursorX, popupCursor.y, assets.cursorImage1, true);
+    if (glidePopupCursor()) return;
+    if (padBits & padLeft) {
+        turnToSettings();
+        return;
+    }
+    int row = popupCursor.index;
+    if (row == optionsPageSaveRow()) {
+        if (input.decide == 1) saveAndClose();
+    } else if (input.decide == 1) {
+        changeOptionRow(row, 1);
+    } else if (input.cancel == 1) {
+        changeOptionRow(row, -1);
+    }
+    moveOptionsCursorByPad();
+}
+
+void runWindow() {
+    drawPopupWindowInset(configWindow, 0);
+    if (pages.page == optionsPage)
+        runOptionsPage();
+    else
+        runSettingsPage();
 }
 
 void closeWindow() {
     if (!closePopupWindow(configWindow)) return;
     titleScreen.startChoice = 0;
     currentSlot = titleMainMenu;
+    // The title behind the window speaks the new language from here on.
+    if (currentLanguage() != pages.languageAtOpening) refreshTitleTexts();
 }
 
 } // namespace
@@ -127,6 +200,7 @@ int loweredVolume(int volume) {
 void configFrame() {
     switch (popup.popupPhase) {
     case popupOpening:
+        if (popup.popupFrame == 0) pages = ConfigPages{settingsPage, 0, firstCursorY, currentLanguage()};
         openPopupWindow(configWindow, firstCursorY);
         break;
     case popupActive:

@@ -5,6 +5,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
 #include "hero/field_event.h"
@@ -234,21 +235,21 @@ UseOutcome closeOutcome(int noticeResult) {
 UseOutcome useItem(int entry) {
     bool potion = entry == menuEntryPotion;
     playEffect(assets.seOk);
-    int answer =
-        askYesNo(TextBuffer(potion ? "ライフポーション" : "リターンクリスタル") + "を使用しますか？");
+    int answer = askYesNo(localizedPhrase(
+        "%sを使用しますか？", TextBuffer(localized(potion ? "ライフポーション" : "リターンクリスタル"))));
     if (answer == answerAborted) return UseOutcome::Aborted;
     if (answer == answerCancelled) return UseOutcome::Close;
     if (answer == answerNo) return UseOutcome::Stay;
     if (potion) {
         if (player.life == player.maxLife)
-            return closeOutcome(showNotice(TextBuffer("ライフポイントは減っていません。")));
+            return closeOutcome(showNotice(TextBuffer(localized("ライフポイントは減っていません。"))));
         player.ownedItem[0] = 0;
         player.life = player.maxLife;
         playEffect(assets.seRecovery);
         return UseOutcome::Stay;
     }
     if (compare(area.areaName, surfaceAreaName) == 0)
-        return closeOutcome(showNotice(TextBuffer("すでに地上にいます。")));
+        return closeOutcome(showNotice(TextBuffer(localized("すでに地上にいます。"))));
     player.ownedItem[1] = 0;
     input.cancel = 1;
     fieldEvent = fieldEventReturnCrystal;
@@ -290,13 +291,13 @@ void describeFieldMenuEntry(int entry, TextBuffer& title, TextBuffer& line2, Tex
         return;
     }
     const EntryText& text = entryTexts[entry];
-    title.assign(text.title);
+    title.assign(localized(text.title));
     if (text.hasLevel) {
         TextBuffer level;
         title.append(level.fromInt(levelOf(entry))).append(")");
     }
-    line2.assign(text.line2);
-    line3.assign(text.line3);
+    line2.assign(localized(text.line2));
+    line3.assign(localized(text.line3));
 }
 
 void openFieldMenu() {
@@ -308,8 +309,9 @@ void openFieldMenu() {
     kit::setBlend(kit::Blend::None, 0);
     drawPictureOnce(gamePath(windowShadeFile), windowX, windowY, shadeOpacity);
     drawPictureOnce(gamePath(windowFile), windowX, windowY, fullOpacity);
-    drawShadowText(43, 61, "ステータス", colourYellow);
-    drawShadowText(212, 61, TextBuffer("現在位置：") + area.areaName, colourWhite);
+    drawShadowText(43, 61, localized("ステータス"), colourYellow);
+    drawShadowText(212, 61, localizedPhrase("現在位置：%s", TextBuffer(localized(area.areaName.text()))),
+                   colourWhite);
     drawStatusIconsAndPips();
     captureWholeScreen(assets.menuBackground);
     kit::drawImage(0, 0, assets.screenShot, false);

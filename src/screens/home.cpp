@@ -6,6 +6,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
 #include "hero/field_event.h"
@@ -52,8 +53,8 @@ void fillMenuTexts() {
         for (TextBuffer(&row)[menuEntryTexts] : menuTexts.menuNote) row[entry].assign("");
     }
     for (int entry = 0; entry < entryCount; ++entry) {
-        menuTexts.menuLabel[entry].assign(entryNames[entry]);
-        menuTexts.menuNote[0][entry].assign(entryNotes[entry]);
+        menuTexts.menuLabel[entry].assign(localized(entryNames[entry]));
+        menuTexts.menuNote[0][entry].assign(localized(entryNotes[entry]));
     }
 }
 
@@ -64,7 +65,7 @@ void composeHomePicture() {
     fillMenuTexts();
     for (int entry = 0; entry < entryCount; ++entry)
         drawShadowText(nameX, firstNameY + nameSpacing * entry, menuTexts.menuLabel[entry], colourWhite);
-    drawShadowText(captionX, captionY, "自宅に帰ってきました。", colourWhite);
+    drawShadowText(captionX, captionY, localized("自宅に帰ってきました。"), colourWhite);
     captureWholeScreen(assets.menuBackground);
 }
 
@@ -140,13 +141,14 @@ enum class Outcome { Stay, Leave, Acted, Aborted };
 Outcome saveGame() {
     int saved = writeSaveSlot(currentSlot);
     // A save that could not be written is never reported as done.
-    int closedBy = showNotice(TextBuffer(saved == 1 ? "セーブ完了しました。" : "セーブできませんでした。"));
+    int closedBy =
+        showNotice(TextBuffer(localized(saved == 1 ? "セーブ完了しました。" : "セーブできませんでした。")));
     if (closedBy == noticeAborted) return Outcome::Aborted;
     return closedBy == noticeByCancel ? Outcome::Leave : Outcome::Stay;
 }
 
 Outcome askAndAct(int entry) {
-    int answer = askYesNo(TextBuffer(entryQuestions[entry]));
+    int answer = askYesNo(TextBuffer(localized(entryQuestions[entry])));
     if (answer == answerAborted) return Outcome::Aborted;
     if (answer == answerCancelled) return Outcome::Leave;
     if (answer == answerNo) return Outcome::Stay;

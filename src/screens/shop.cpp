@@ -6,6 +6,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/loop.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
@@ -68,15 +69,15 @@ constexpr int descriptionLine1Y = 405;
 constexpr int descriptionLine2Y = 429;
 
 // The purchase question and its answer cursor.
-constexpr const char* buyQuestion = "を購入しますか？";
+constexpr const char* buyQuestion = "%sを購入しますか？";
 constexpr int questionX = 96;
 constexpr int questionY = 206;
 
-constexpr const char* alreadyOwned = "はすでに所持しています。";
+constexpr const char* alreadyOwned = "%sはすでに所持しています。";
 constexpr const char* tooManyKeys = "鍵はこれ以上所持できません。";
 constexpr const char* notEnoughCoins = "所持コインが足りません。";
-constexpr const char* soldOutNotice = "は売り切れです。";
-constexpr const char* boughtNotice = "を購入しました。";
+constexpr const char* soldOutNotice = "%sは売り切れです。";
+constexpr const char* boughtNotice = "%sを購入しました。";
 constexpr int noticeCentreX = 320;
 constexpr int noticeY = 230;
 
@@ -152,13 +153,13 @@ void drawOffers() {
         if (item >= 0 && item < int(sizeof(assets.itemIcon) / sizeof(int)))
             kit::drawImage(offerIconX, y - offerIconLift, assets.itemIcon[item], true);
         if (soldOut(i)) {
-            drawShadowText(soldOutX, y, soldOutText, colourRed);
+            drawShadowText(soldOutX, y, localized(soldOutText), colourRed);
             shop.shopPrice[i] = soldOutPrice;
         } else {
-            drawShadowText(offerPriceX, y, shop.shopPriceText[i] + coinUnit, colourWhite);
+            drawShadowText(offerPriceX, y, shop.shopPriceText[i] + localized(coinUnit), colourWhite);
         }
     }
-    drawShadowText(exitTextX, exitTextY, exitText, colourWhite);
+    drawShadowText(exitTextX, exitTextY, localized(exitText), colourWhite);
 }
 
 void startCursorGlide() {
@@ -215,7 +216,8 @@ enum Answer { answerAborted, answerCancelled, answerDecided };
 
 Answer askToBuy(int offer) {
     openMessageWindow(windowStyleQuestion);
-    drawShadowText(questionX, questionY, shop.shopItemName[offer] + buyQuestion, colourYellow);
+    drawShadowText(questionX, questionY, localizedPhrase(buyQuestion, shop.shopItemName[offer]),
+                   colourYellow);
     drawYesNoAnswers();
     captureWholeScreen(assets.screenShot);
     bool decided = false;
@@ -277,23 +279,23 @@ bool purchaseOffer(int offer, TextBuffer& notice) {
     bool refused = false;
     if ((item == itemLifePotion && player.ownedItem[ownedLifePotion] != 0) ||
         (item == itemReturnCrystal && player.ownedItem[ownedReturnCrystal] != 0)) {
-        notice = name + alreadyOwned;
+        notice = localizedPhrase(alreadyOwned, name);
         refused = true;
     }
     if (item == itemKeys && player.keys >= keyLimit) {
-        notice.assign(tooManyKeys);
+        notice.assign(localized(tooManyKeys));
         refused = true;
     }
     if (player.coins < price) {
-        notice.assign(notEnoughCoins);
+        notice.assign(localized(notEnoughCoins));
         refused = true;
     }
     if (price < 0) {
-        notice = name + soldOutNotice;
+        notice = localizedPhrase(soldOutNotice, name);
         refused = true;
     }
     if (refused) return false;
-    notice = name + boughtNotice;
+    notice = localizedPhrase(boughtNotice, name);
     player.coins -= price;
     int flag = shop.shopStockFlag[offer];
     if (hasStockFlag(flag)) {
@@ -362,7 +364,7 @@ TextBuffer shopPriceTextFor(int price) {
 }
 
 bool readShopFile(const TextBuffer& path, ShopFile& file) {
-    TextBuffer fullPath = concat(game.baseFolder, path);
+    TextBuffer fullPath = gamePath(path.text());
     if (!fileExists(fullPath)) return false;
     int handle = kit::fileOpen(fullPath.text());
     readScriptLine(handle, file.greeting);

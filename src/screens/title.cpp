@@ -7,6 +7,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
 #include "hero/player_state.h"
@@ -83,8 +84,8 @@ void drawTitlePicture() {
     for (int slot = 0; slot < slotCount; ++slot)
         drawShadowText(menuTextX, menuTextTop + menuTextSpacing * slot, menuTexts.menuLabel[slot],
                        colourWhite);
-    drawShadowText(menuTextX, menuTextTop + menuTextSpacing * 3, "設定", colourWhite);
-    drawShadowText(menuTextX, menuTextTop + menuTextSpacing * 4, "ゲーム終了", colourWhite);
+    drawShadowText(menuTextX, menuTextTop + menuTextSpacing * 3, localized("設定"), colourWhite);
+    drawShadowText(menuTextX, menuTextTop + menuTextSpacing * 4, localized("ゲーム終了"), colourWhite);
 }
 
 void advanceScrolls() {
@@ -139,22 +140,22 @@ void mainMenuFrame() {
     }
 }
 
+// A button set to both decide and cancel does both, so it closes the menu
+// as キャンセル.
 void answerStartMenuInput() {
-    if (input.decide == 1) {
-        popupCursor.decided = 1;
-    } else if (input.cancel == 1) {
+    if (input.decide == 1) popupCursor.decided = 1;
+    if (input.cancel == 1) {
         popupCursor.decided = 1;
         popupCursor.index = startLastIndex;
-    } else {
-        movePopupCursorByPad(startList);
     }
+    if (popupCursor.decided == 0) movePopupCursorByPad(startList);
 }
 
 void runStartMenu() {
     drawPopupWindowInset(startWindow, 0);
-    drawShadowText(startTextX, startTextY[0], "続きから始める", colourWhite);
-    drawShadowText(startTextX, startTextY[1], "最初から始める", colourWhite);
-    drawShadowText(startTextX, startTextY[2], "キャンセル", colourWhite);
+    drawShadowText(startTextX, startTextY[0], localized("続きから始める"), colourWhite);
+    drawShadowText(startTextX, startTextY[1], localized("最初から始める"), colourWhite);
+    drawShadowText(startTextX, startTextY[2], localized("キャンセル"), colourWhite);
     kit::drawImage(startCursorX, popupCursor.y, assets.cursorImage1, true);
     if (!glidePopupCursor()) answerStartMenuInput();
     if (popupCursor.decided == 1) {
@@ -213,7 +214,7 @@ void startChosenGame() {
 } // namespace
 
 TextBuffer buildSlotLabel(int slot) {
-    TextBuffer label("データ");
+    TextBuffer label(localized("データ"));
     TextBuffer number;
     label.append(number.fromInt(slot)).append(" [");
     if (readSaveSlot(slot) == 1)
@@ -223,16 +224,20 @@ TextBuffer buildSlotLabel(int slot) {
     return label;
 }
 
+void refreshTitleTexts() {
+    deleteTitleImages();
+    for (int i = 0; i < titleImageCount; ++i)
+        titleScreen.titleImage[i] = kit::loadImage(gamePath(titleImageFiles[i]).text());
+    for (int slot = 1; slot <= slotCount; ++slot) menuTexts.menuLabel[slot - 1] = buildSlotLabel(slot);
+}
+
 void setUpTitle() {
     recreateWorkImage(assets.screenShot);
     recreateWorkImage(assets.transitionShot);
     recreateWorkImage(assets.spareShot);
     deletePopupWindowImages();
     recreateWorkImage(assets.menuBackground);
-    deleteTitleImages();
-    for (int i = 0; i < titleImageCount; ++i)
-        titleScreen.titleImage[i] = kit::loadImage(gamePath(titleImageFiles[i]).text());
-    for (int slot = 1; slot <= slotCount; ++slot) menuTexts.menuLabel[slot - 1] = buildSlotLabel(slot);
+    refreshTitleTexts();
 
     menuCursor.y = mainFirstY;
     menuCursor.index = 0;

@@ -5,6 +5,8 @@
 
 // Enters the title scene: pictures, slot labels, the fade and the music.
 void setUpTitle();
+// Loads the title's pictures and slot labels again, in the current language.
+void refreshTitleTexts();
 // After a map that could not be entered (the map entry has said why): says
 // so on stderr and sets up the title, so the hero never falls through an
 // empty screen.

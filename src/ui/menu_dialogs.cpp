@@ -23,6 +23,8 @@ constexpr int popupShadeOpacity = 216;
 constexpr int popupLastFrame = 15;
 constexpr int popupGlideFrames = 7; // a wrap glides (target - y) / 7 per frame
 constexpr int menuGlideFrames = 8;
+// A move to the next row of the settings' spacing steps as those lists do.
+constexpr int popupSpacingForStep = 22, popupStepForSpacing = 3;
 
 // One pass of a modal loop: the frame's pacing and input, then the frozen
 // picture. Returns false when the loop must end without acting.
@@ -186,6 +188,14 @@ bool glidePopupCursor() {
         popupCursor.moving = 0;
     }
     return true;
+}
+
+void glidePopupCursorTo(int targetY, int index) {
+    int distance = targetY - popupCursor.y;
+    int step = distance == popupSpacingForStep    ? popupStepForSpacing
+               : distance == -popupSpacingForStep ? -popupStepForSpacing
+                                                  : distance / popupGlideFrames;
+    startPopupCursorMove(targetY, step, index);
 }
 
 void movePopupCursorByPad(const PopupList& list) {

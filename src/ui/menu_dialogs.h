@@ -81,5 +81,9 @@ bool closePopupWindow(const PopupWindowShape& shape);
 // Moves a gliding pop-up cursor one frame; false when it stands still.
 bool glidePopupCursor();
 
+// Starts the pop-up cursor gliding to the row at targetY, numbered index
+// (eight frames, the select sound on the first).
+void glidePopupCursorTo(int targetY, int index);
+
 // Starts the pop-up cursor towards the row above or below on up or down.
 void movePopupCursorByPad(const PopupList& list);

@@ -4,6 +4,7 @@
 #include "frame/files.h"
 #include "frame/game_state.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/loop.h"
 #include "frame/sound.h"
 #include "frame/transition.h"
@@ -159,8 +160,8 @@ void showMessagePage(const TextBuffer* lines, int count) {
 }
 
 void drawYesNoAnswers() {
-    drawShadowText(answerTextX, yesTextY, "はい", colourWhite);
-    drawShadowText(answerTextX, noTextY, "いいえ", colourWhite);
+    drawShadowText(answerTextX, yesTextY, localized("はい"), colourWhite);
+    drawShadowText(answerTextX, noTextY, localized("いいえ"), colourWhite);
     popupCursor.y = answerNoY;
     popupCursor.moving = 0;
     popupCursor.moveFrame = 0;

@@ -23,7 +23,25 @@ constexpr AreaInfo areaTable[] = {
     {"Demo4_", "デモマップ4", 67, 60, 8},
 };
 
+bool isShiftJisLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 } // namespace
+
+bool mapNameStaysInMapFolder(const TextBuffer& name) {
+    const char* text = name.text();
+    for (int i = 0; text[i] != '\0'; ++i) {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (isShiftJisLeadByte(byte) && text[i + 1] != '\0') {
+            ++i; // the second byte may be 0x5C and is no separator
+            continue;
+        }
+        if (text[i] == '/' || text[i] == '\\') return false;
+        if (text[i] == '.' && text[i + 1] == '.') return false;
+    }
+    return true;
+}
 
 const AreaInfo* findArea(const char* prefix) {
     for (const AreaInfo& row : areaTable)

@@ -19,6 +19,12 @@ struct AreaState {
 };
 extern AreaState area;
 
+// True for a map name that names a file in \map\ itself: no folder
+// separator ('/', or a backslash of its own, not the second byte of a
+// double-byte character such as ソ) and no "..". Scripts and debug.ini name
+// maps; a name such as "..\map\Slime_02" must not lead out of the folder.
+bool mapNameStaysInMapFolder(const TextBuffer& name);
+
 // One row of the area table.
 struct AreaInfo {
     const char* prefix;

@@ -50,15 +50,16 @@ private:
     bool ok_ = true;
 };
 
-bool readPlacement(MapFileReader& file, Placement& placement, int kindLimit) {
-    return file.readInt(placement.column) && file.readInt(placement.row) &&
-           file.readIntIn(placement.kind, 0, kindLimit);
+// The kind is taken as it stands: a roster slot, item or platform kind the
+// game does not know does nothing where it is used.
+bool readPlacement(MapFileReader& file, Placement& placement) {
+    return file.readInt(placement.column) && file.readInt(placement.row) && file.readInt(placement.kind);
 }
 
-bool readPlacements(MapFileReader& file, int& count, Placement* placements, int capacity, int kindLimit) {
+bool readPlacements(MapFileReader& file, int& count, Placement* placements, int capacity) {
     if (!file.readIntIn(count, 0, capacity)) return false;
     for (int i = 0; i < count; ++i)
-        if (!readPlacement(file, placements[i], kindLimit)) return false;
+        if (!readPlacement(file, placements[i])) return false;
     return true;
 }
 
@@ -104,11 +105,8 @@ bool readMapFile(const char* path, MapFileData& data) {
     MapFileReader file(path);
     if (!file.opened()) return false;
     return file.readInt(data.format) && readFileNames(file, data) && readTiles(file, data) &&
-           readPlacements(file, data.enemyCount, data.enemyPlacements, enemyPlacementLimit,
-                          rosterSlotLimit) &&
-           readSpawnSlots(file, data) &&
-           readPlacements(file, data.boxCount, data.boxes, itemBoxCapacity, itemKindLimit) &&
+           readPlacements(file, data.enemyCount, data.enemyPlacements, enemyPlacementLimit) &&
+           readSpawnSlots(file, data) && readPlacements(file, data.boxCount, data.boxes, itemBoxCapacity) &&
            readSwitches(file, data) &&
-           readPlacements(file, data.platformCount, data.platformPlacements, platformPlacementLimit,
-                          platformKindLimit);
+           readPlacements(file, data.platformCount, data.platformPlacements, platformPlacementLimit);
 }

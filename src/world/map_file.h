@@ -7,9 +7,6 @@
 constexpr int mapTextLimit = 255; // bytes of each file name
 constexpr int enemyPlacementLimit = 256;
 constexpr int platformPlacementLimit = 64;
-constexpr int rosterSlotLimit = 13;  // roster slots 0..13
-constexpr int itemKindLimit = 31;    // item numbers 0..31
-constexpr int platformKindLimit = 7; // platform kinds 0..7
 constexpr int olderFormatSpawnSlots = 4;
 
 struct Placement {
@@ -41,8 +38,10 @@ struct MapFileData {
 
 // Reads the map file at path (baseFolder + "\map\" + name + ".map") into
 // data. Returns false for a missing file, a file that ends early or one that
-// breaks a limit: a name longer than 255 bytes, a width outside 20..998, more
-// than 256 enemies, 10 boxes or 64 platforms, a tile number outside 0..255,
-// a roster slot outside 0..13, an item outside 0..31 or a platform kind
-// outside 0..7. data is then half filled and must not be used.
+// breaks a limit of the format: a name longer than 255 bytes, a width outside
+// 20..998, more than 256 enemies, 10 boxes or 64 platforms, or a tile number
+// outside 0..255. data is then half filled and must not be used. Roster
+// slots, box items and platform kinds are taken as they stand (an enemy of an
+// unknown slot never comes alive, such a box opens empty, such a platform
+// stays where it is, unseen but solid).
 bool readMapFile(const char* path, MapFileData& data);

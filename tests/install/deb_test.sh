@@ -24,10 +24,17 @@ for library in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf
   grep -q "$library" <<< "$depends" || fail "the package does not depend on $library: $depends"
 done
 
+description=$(dpkg-deb -f "$deb" Description)
+[ "$(wc -l <<< "$description")" -ge 4 ] || fail "the package has no real description: $description"
+dpkg-deb -c "$deb" > "$work/contents.txt"
+grep -q " ./usr/share/doc/porukane/copyright$" "$work/contents.txt" || fail "the package has no copyright file"
+
 dpkg -i "$deb" > "$work/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.log")"
 /usr/bin/porukane --version | grep -q '^porukane [0-9]' || fail "installed porukane --version"
 save_settings_headless /usr/bin/porukane-headless /usr/share/porukane "$work/xdg"
 [ -f "$work/xdg/porukane/save/config.ini" ] || fail "the installed game did not save to the player's folder"
+# The new save folder started with the shipped settings: the sound at 80.
+grep -qa "=80" "$work/xdg/porukane/save/config.ini" || fail "a new player's settings did not start with the sound at 80"
 [ ! -e /usr/share/porukane/save ] || fail "the installed game wrote into /usr/share/porukane"
 
 dpkg -r porukane > "$work/dpkg.log" 2>&1 || fail "dpkg -r: $(cat "$work/dpkg.log")"

@@ -9,8 +9,9 @@ trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
 
-for f in bin/porukane bin/porukane-headless share/porukane/installed-copy.txt \
-         share/applications/org.porukane.porukane.desktop share/metainfo/org.porukane.porukane.metainfo.xml; do
+for f in bin/porukane bin/porukane-headless share/porukane/installed-copy.txt share/porukane/default-config.ini \
+         share/applications/org.porukane.porukane.desktop share/metainfo/org.porukane.porukane.metainfo.xml \
+         share/doc/porukane/copyright; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 for d in data sound map text; do
@@ -49,5 +50,7 @@ grep -qF "$work/xdg/porukane/save" <<< "$help" || fail "--help does not name the
 chmod -R a-w "$prefix/share/porukane"
 save_settings_headless "$prefix/bin/porukane-headless" "$prefix/share/porukane" "$work/xdg"
 [ -f "$work/xdg/porukane/save/config.ini" ] || fail "the settings were not saved to the player's folder"
+# The new save folder started with the shipped settings: the sound at 80.
+grep -qa "=80" "$work/xdg/porukane/save/config.ini" || fail "a new player's settings did not start with the sound at 80"
 [ ! -e "$prefix/share/porukane/save" ] || fail "the installed copy wrote into its own folder"
 echo "install tree, desktop entry, metainfo, icons and saves: good"

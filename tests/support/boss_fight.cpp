@@ -40,8 +40,9 @@ void copyShippedWorld() {
     fs::path folder = harness::gameFolder();
     for (const char* own : {"map", "text"})
         for (const fs::directory_entry& entry : fs::directory_iterator(game / own))
-            fs::copy_file(entry.path(), folder / own / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), folder / own / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
 }
 
 void frame(int bits) {

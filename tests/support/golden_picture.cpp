@@ -29,17 +29,17 @@ std::vector<uint32_t> decoded(int image) {
     return shownCopy();
 }
 
-} // namespace
+fs::path goldenPath(const std::string& name) {
+    return fs::path(PORUKANE_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
+}
 
-std::string compareShownPicture(const std::string& name, Region region) {
-    fs::path path = fs::path(PORUKANE_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
-    if (std::getenv("PORUKANE_UPDATE_GOLDEN") != nullptr) {
-        fs::create_directories(path.parent_path());
-        return kit::headless::saveShownPicture(path.string()) ? "" : "could not write " + path.string();
-    }
+bool updating() {
+    return std::getenv("PORUKANE_UPDATE_GOLDEN") != nullptr;
+}
+
+std::string compareWithGolden(const fs::path& path, const std::vector<uint32_t>& picture, Region region) {
     if (!fs::exists(path))
         return "no golden picture " + path.string() + "; PORUKANE_UPDATE_GOLDEN=1 writes it";
-    std::vector<uint32_t> picture = shownCopy();
     int image = kit::loadImage(path.string().c_str());
     if (image <= 0) return "cannot load " + path.string();
     std::vector<uint32_t> expected = decoded(image);
@@ -55,6 +55,32 @@ std::string compareShownPicture(const std::string& name, Region region) {
     if (differing == 0) return "";
     return std::to_string(differing) + " pixels differ from " + path.string() + ", the first at (" +
            std::to_string(firstX) + ", " + std::to_string(firstY) + ")";
+}
+
+} // namespace
+
+std::string compareShownPicture(const std::string& name, Region region) {
+    fs::path path = goldenPath(name);
+    if (updating()) {
+        fs::create_directories(path.parent_path());
+        return kit::headless::saveShownPicture(path.string()) ? "" : "could not write " + path.string();
+    }
+    return compareWithGolden(path, shownCopy(), region);
+}
+
+std::string comparePictureFile(const std::string& name, const std::string& file, Region region) {
+    fs::path path = goldenPath(name);
+    if (updating()) {
+        fs::create_directories(path.parent_path());
+        std::error_code ec;
+        fs::copy_file(file, path, fs::copy_options::overwrite_existing, ec);
+        return ec ? "could not write " + path.string() : "";
+    }
+    int image = kit::loadImage(file.c_str());
+    if (image <= 0) return "cannot load " + file;
+    std::vector<uint32_t> picture = decoded(image);
+    kit::deleteImage(image);
+    return compareWithGolden(path, picture, region);
 }
 
 } // namespace golden

@@ -20,4 +20,9 @@ struct Region {
 // committing.
 std::string compareShownPicture(const std::string& name, Region region = {});
 
+// The same check for a picture written to file (a screenshot of a game run
+// as a process, e.g. porukane-headless --shot): with PORUKANE_UPDATE_GOLDEN
+// the file becomes the golden. Needs the kit started in headless mode.
+std::string comparePictureFile(const std::string& name, const std::string& file, Region region = {});
+
 } // namespace golden

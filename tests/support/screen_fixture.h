@@ -9,6 +9,7 @@
 #include "field/reset_world.h"
 #include "frame/config.h"
 #include "frame/input.h"
+#include "frame/language.h"
 #include "frame/text_buffer.h"
 #include "hero/player_state.h"
 #include "persist/save_slots.h"
@@ -57,7 +58,10 @@ protected:
         harness::writeMap("Practice_01", floorMap(30));
         currentSlot = 1;
     }
-    void TearDown() override { screen_driver::clearQueue(); }
+    void TearDown() override {
+        screen_driver::clearQueue();
+        setLanguage(Language::japanese);
+    }
 
     std::filesystem::path savePath(const std::string& name) const {
         return std::filesystem::path(harness::gameFolder()) / "save" / name;

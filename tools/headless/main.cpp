@@ -30,6 +30,7 @@ constexpr int checkpointsFailed = 3;
 const char* const usage =
     "usage: porukane-headless --dir GAMEFOLDER [--frames N] [--input FILE] [--seed S]\n"
     "                         [--shot N:FILE.png]... [--trace FILE] [--state] [--check FILE]\n"
+    "                         [--lang en|ja]\n"
     "without --frames the game runs until it quits\n";
 
 struct Runner {
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
     // Pictures are copied only in the frames whose screenshots are written.
     kit::headless::keepShownPictures(false);
     kit::headless::setFrameHook(onFrameWait);
+    if (runner.options.languageChosen) languageThisRun = runner.options.language == Language::english ? 1 : 0;
     if (startGame() != 0) {
         std::fprintf(stderr, "porukane-headless: the game could not start\n");
         closeTrace();

@@ -34,7 +34,7 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool takesValue = arg == "--dir" || arg == "--frames" || arg == "--input" || arg == "--seed" ||
-                          arg == "--shot" || arg == "--trace" || arg == "--check";
+                          arg == "--shot" || arg == "--trace" || arg == "--check" || arg == "--lang";
         if (arg == "--state") {
             options.printState = true;
             continue;
@@ -83,6 +83,12 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
                 error = "input script " + error;
                 return false;
             }
+        } else if (arg == "--lang") {
+            if (!languageFromCode(value, options.language)) {
+                error = "--lang takes en or ja, not '" + value + "'";
+                return false;
+            }
+            options.languageChosen = true;
         } else if (arg == "--check") {
             std::string text;
             if (!readWholeFile(value, text)) {

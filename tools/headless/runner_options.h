@@ -4,6 +4,7 @@
 
 #include "route_check.h"
 
+#include "frame/language.h"
 #include "kit/input_script.h"
 
 #include <cstdint>
@@ -24,6 +25,8 @@ struct RunnerOptions {
     std::string traceFile; // absolute; empty = no trace
     bool printState = false;
     std::vector<Checkpoint> checkpoints; // --check
+    bool languageChosen = false;         // --lang: overrides config.ini for the run
+    Language language = Language::japanese;
 };
 
 // Parses the command line (and reads the input script). On a mistake

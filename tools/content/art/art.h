@@ -45,6 +45,12 @@ public:
     void jpg(const std::string& name, const Canvas& c);
     int written() const { return written_; }
     bool failed() const { return failed_; }
+    const std::string& folder() const { return dir_; }
+    // Counts what another output (a subfolder) wrote as written here.
+    void add(const Output& other) {
+        written_ += other.written_;
+        failed_ = failed_ || other.failed_;
+    }
 
 private:
     void report(bool ok, const std::string& name);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <numbers>
@@ -390,12 +391,15 @@ Canvas endingPicture(int page, const Font& font, const Story& story) {
     return full;
 }
 
+// "GAME OVER", and under it what to press to go on.
 Canvas gameOverSign(const std::string& fontFile, const Story& story) {
-    Canvas c(340, 80);
+    Canvas c(340, 112);
     Font font(fontFile, 54);
-    const std::string& text = linesOf(story, "gameover")[0];
-    font.drawCentred(c, text, 170 + 3, 12 + 3, pal("red_dark"), pal("red_dark"), 3, true);
-    font.drawCentred(c, text, 170, 12, pal("red_light"), pal("outline"), 3, true);
+    const std::vector<std::string>& lines = linesOf(story, "gameover");
+    font.drawCentred(c, lines[0], 170 + 3, 12 + 3, pal("red_dark"), pal("red_dark"), 3, true);
+    font.drawCentred(c, lines[0], 170, 12, pal("red_light"), pal("outline"), 3, true);
+    Font hint(fontFile, 22);
+    hint.drawCentred(c, lines[1], 170, 80, pal("yellow"), pal("outline"), 2);
     return c;
 }
 
@@ -458,6 +462,43 @@ Canvas homePicture() {
     return c.enlarged(2);
 }
 
+constexpr int gameOverHintWidth = 330;
+
+// A story line wider than the screen would be cut off at its edges.
+void checkStoryFits(const Story& story, const Font& font) {
+    constexpr int widestLine = screenW - 40;
+    bool fits = true;
+    for (const auto& [name, lines] : story) {
+        if (name == "logo_title" || name == "logo_subtitle" || name == "gameover") continue;
+        for (const std::string& line : lines)
+            if (font.width(line) > widestLine) {
+                std::fprintf(stderr, "gen_art: [%s] \"%s\" is %d pixels wide, at most %d fit\n", name.c_str(),
+                             line.c_str(), font.width(line), widestLine);
+                fits = false;
+            }
+    }
+    // the game-over sign's hint, in its 340-pixel sign
+    const std::vector<std::string>& gameOver = linesOf(story, "gameover");
+    if (gameOver.size() > 1 && font.width(gameOver[1]) > gameOverHintWidth) {
+        std::fprintf(stderr, "gen_art: [gameover] \"%s\" is %d pixels wide, at most %d fit\n",
+                     gameOver[1].c_str(), font.width(gameOver[1]), gameOverHintWidth);
+        fits = false;
+    }
+    if (!fits) std::exit(1);
+}
+
+// The pictures that hold the story's texts: the title logo, the opening,
+// the ending pages and the game-over sign.
+void writeStoryPictures(Output& out, const Story& story, const std::string& fontFile) {
+    Font text(fontFile, 22);
+    checkStoryFits(story, text);
+    out.png("bg_title03.png", titleLogo(fontFile, story));
+    out.png("bg_opening.png", openingPicture(text, story));
+    for (int page = 0; page < 7; ++page)
+        out.png("bg_ending_0" + std::to_string(page + 1) + ".png", endingPicture(page, text, story));
+    out.png("st_gameover.png", gameOverSign(fontFile, story));
+}
+
 } // namespace
 
 void writeScreenPictures(Output& out, const std::string& contentDir) {
@@ -472,7 +513,6 @@ void writeScreenPictures(Output& out, const std::string& contentDir) {
     out.png("circle_logo.png", circleLogo(big, small, story));
     out.png("bg_sky.png", titleSky());
     out.png("bg_title01.png", titleForeground());
-    out.png("bg_title03.png", titleLogo(fontFile, story));
 
     auto [titleBorder, titleBacking] =
         windowPair(288, 168, {{0, 0, 288, 168}}, pal("window_trim"), Backing::Full);
@@ -502,11 +542,16 @@ void writeScreenPictures(Output& out, const std::string& contentDir) {
     out.png("st_menu_window01.png", menuBorder);
     out.png("st_menu_window02.png", menuBacking);
 
-    out.png("bg_opening.png", openingPicture(text, story));
-    for (int page = 0; page < 7; ++page)
-        out.png("bg_ending_0" + std::to_string(page + 1) + ".png", endingPicture(page, text, story));
-    out.png("st_gameover.png", gameOverSign(fontFile, story));
+    writeStoryPictures(out, story, fontFile);
     out.jpg("ev_shop02.jpg", homePicture());
+    // The English pictures go to en/, where the game looks first in English.
+    std::string englishStory = contentDir + "/en/story.txt";
+    if (std::filesystem::exists(englishStory)) {
+        std::filesystem::create_directories(out.folder() + "/en");
+        Output english(out.folder() + "/en");
+        writeStoryPictures(english, readStory(englishStory), fontFile);
+        out.add(english);
+    }
 }
 
 } // namespace art

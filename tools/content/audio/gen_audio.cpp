@@ -3,6 +3,7 @@
 //
 //   gen_audio <effects.txt> <music folder> <sound folder> <work folder> [lame program]
 #include "effects.h"
+#include "loudness.h"
 #include "music.h"
 #include "synth.h"
 
@@ -20,7 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEncoderThreads = 2;
+// Rendering and encoding take most of the build's time for sound; at least
+// two pieces at once, up to four where there are more processors (each
+// holds a few hundred MB while it renders).
+int encoderThreads() {
+    return std::clamp(int(std::thread::hardware_concurrency()), 2, 4);
+}
 
 std::string lameProgram = "lame";
 
@@ -82,7 +88,24 @@ bool makeTrack(const fs::path& score, const fs::path& soundFolder, const fs::pat
         std::fprintf(stderr, "gen_audio: lame failed on %s\n", wav.c_str());
         return false;
     }
-    printLevels(name + (track.loops ? "" : " (once)"), audio::measure(track.samples, 2), track.seconds);
+    audio::Loudness loudness = audio::measureLoudness(track.samples, 2, audio::kSampleRate, track.loops);
+    std::lock_guard<std::mutex> guard(printLock);
+    std::printf("  %-22s %6.2f s  %6.1f LUFS  range %4.1f LU  true peak %6.1f dB  longest silence %.2f s\n",
+                (name + (track.loops ? "" : " (once)")).c_str(), track.seconds, loudness.integrated,
+                loudness.range, audio::toDecibels(loudness.truePeak), loudness.longestSilence);
+    // Each section's own loudness shows the form: a quieter passage, a swell.
+    std::string form;
+    for (const audio::MusicSection& section : track.sections) {
+        auto first = size_t(section.startSeconds * audio::kSampleRate) * 2;
+        auto last = std::min(track.samples.size(), first + size_t(section.seconds * audio::kSampleRate) * 2);
+        if (first >= last) continue;
+        std::vector<float> part(track.samples.begin() + long(first), track.samples.begin() + long(last));
+        char text[64];
+        std::snprintf(text, sizeof text, " %s %.0fs %.1f", section.name.c_str(), section.seconds,
+                      audio::measureLoudness(part, 2, audio::kSampleRate, false).integrated);
+        form += text;
+    }
+    if (!form.empty()) std::printf("  %-22s sections (length, LUFS):%s\n", "", form.c_str());
     return true;
 }
 
@@ -100,7 +123,7 @@ bool writeMusic(const fs::path& musicFolder, const fs::path& soundFolder, const 
             if (!makeTrack(scores[i], soundFolder, workFolder)) allGood = false;
     };
     std::vector<std::thread> workers;
-    for (int i = 0; i < kEncoderThreads; ++i) workers.emplace_back(worker);
+    for (int i = 0; i < encoderThreads(); ++i) workers.emplace_back(worker);
     for (std::thread& thread : workers) thread.join();
     return allGood;
 }

@@ -1,5 +1,6 @@
 #include "music.h"
 
+#include "loudness.h"
 #include "synth.h"
 
 #include <algorithm>
@@ -12,9 +13,12 @@
 namespace audio {
 namespace {
 
-// Music sits a little under the effects (see effects.cpp).
-constexpr double kMusicLoudnessDb = -21.0;
+// Every piece is brought to this programme loudness before its own `level`;
+// the game's mixer then sets the music under the effects.
+constexpr double kMusicLoudnessLufs = -18.0;
 constexpr double kMusicPeakLimit = 0.89;
+// A unison voice's two copies sit this far left and right of its pan.
+constexpr double kUnisonSpread = 0.35;
 constexpr double kDefaultVelocity = 0.85;
 // A track played once keeps this much after its last bar for tails and echoes,
 // the last part of it fading out.
@@ -26,7 +30,8 @@ struct Voice {
     bool drum = false;
     std::vector<double> drumFrequencies;
     double drumLength = 0.1;
-    double gate = 0.92; // share of the written length a note is held
+    double gate = 0.92;       // share of the written length a note is held
+    double detuneCents = 0.0; // > 0: two copies this far apart (a chorus, for pads)
 };
 
 struct Event {
@@ -50,6 +55,15 @@ struct Groove {
     int octave = 3;
 };
 
+// A part of the piece: its bars, and a level that may move from `gainDb` at
+// its start to `toDb` at its end (a quieter passage, a swell).
+struct Section {
+    std::string name;
+    int firstBar = 1;
+    int bars = 0;
+    double gainDb = 0.0, toDb = 0.0;
+};
+
 struct Score {
     double tempo = 120.0;
     int meter = 4;
@@ -66,6 +80,7 @@ struct Score {
     double chordPosition = 0.0;
     double chordLength = 0.0;                             // a bar until a length is written
     std::map<std::string, std::map<int, Groove>> grooves; // voice -> bar -> groove
+    std::vector<Section> sections;                        // empty: one part of `bars` bars
 };
 
 // ---- drums -------------------------------------------------------------------
@@ -217,7 +232,9 @@ public:
             score_.meter = int(meter);
             return true;
         }
+        if (command == "section") return readSection(words);
         if (command == "bars") {
+            if (!score_.sections.empty()) return fail("a score with sections takes its length from them");
             double bars = 0;
             if (!readNumber(words, bars, 1, 256)) return false;
             score_.bars = int(bars);
@@ -283,6 +300,10 @@ private:
                 return fail("expected key=value, got '" + words[i] + "'");
             if (key == "drum") {
                 continue;
+            } else if (key == "detune" && !voice.drum) {
+                if (!parseNumber(value, voice.detuneCents) || voice.detuneCents < 0 ||
+                    voice.detuneCents > 100)
+                    return fail("detune must be 0..100 cents");
             } else if (key == "gate") {
                 if (!parseNumber(value, voice.gate) || voice.gate <= 0 || voice.gate > 1)
                     return fail("gate must be in (0, 1]");
@@ -305,6 +326,119 @@ private:
         }
         score_.voices[name] = voice;
         return true;
+    }
+
+public:
+    // A voice's notes may not run into the next section.
+    bool closeSection() {
+        if (score_.sections.empty()) return true;
+        const Section& last = score_.sections.back();
+        double end = double(last.firstBar - 1 + last.bars) * score_.meter;
+        for (const auto& [voice, position] : score_.notePosition)
+            if (position > end + 1e-6)
+                return fail("voice " + voice + " runs past the end of section " + last.name);
+        if (score_.chordPosition > end + 1e-6) return fail("chords run past the end of section " + last.name);
+        return true;
+    }
+
+private:
+    const Section* findSection(const std::string& name) const {
+        for (const Section& section : score_.sections)
+            if (section.name == name) return &section;
+        return nullptr;
+    }
+
+    //   section NAME bars=N [gain=dB] [to=dB] [copy=EARLIER shift=SEMITONES drop=VOICE,VOICE]
+    bool readSection(const std::vector<std::string>& words) {
+        if (words.size() < 3) return fail("section needs a name and bars=");
+        if (score_.bars > 0 && score_.sections.empty()) return fail("give either bars or sections");
+        if (findSection(words[1])) return fail("section '" + words[1] + "' given twice");
+        if (!closeSection()) return false;
+        Section section;
+        section.name = words[1];
+        section.firstBar = score_.bars + 1;
+        bool haveTo = false;
+        std::string copyName, dropList;
+        double shift = 0.0, number = 0.0;
+        for (size_t i = 2; i < words.size(); ++i) {
+            std::string key, value;
+            if (!splitKeyValue(words[i], key, value) ||
+                (key != "copy" && key != "drop" && !parseNumber(value, number)))
+                return fail("expected key=number, got '" + words[i] + "'");
+            if (key == "bars")
+                section.bars = int(number);
+            else if (key == "gain")
+                section.gainDb = number;
+            else if (key == "to")
+                section.toDb = number, haveTo = true;
+            else if (key == "shift")
+                shift = number;
+            else if (key == "copy")
+                copyName = value;
+            else if (key == "drop")
+                dropList = value;
+            else
+                return fail("unknown section setting '" + key + "'");
+        }
+        if (!haveTo) section.toDb = section.gainDb;
+        if (section.bars < 1 || score_.bars + section.bars > 256) return fail("section bars out of range");
+        if (std::abs(section.gainDb) > 30 || std::abs(section.toDb) > 30)
+            return fail("section gain out of range");
+        double start = double(score_.bars) * score_.meter;
+        for (const auto& [name, voice] : score_.voices) score_.notePosition[name] = start;
+        score_.chordPosition = start;
+        score_.bars += section.bars;
+        score_.sections.push_back(section);
+        if (copyName.empty()) return true;
+        const Section* source = findSection(copyName);
+        if (!source || source == &score_.sections.back())
+            return fail("no earlier section '" + copyName + "'");
+        std::vector<std::string> dropped;
+        std::stringstream names(dropList);
+        for (std::string name; std::getline(names, name, ',');) dropped.push_back(name);
+        copySection(*source, score_.sections.back(), int(shift), dropped);
+        return true;
+    }
+
+    // Repeats an earlier section's notes, chords and grooves here (moved by
+    // `shift` semitones, without the dropped voices); more notes may follow.
+    void copySection(Section source, const Section& target, int shift,
+                     const std::vector<std::string>& dropped) {
+        auto droppedVoice = [&](const std::string& voice) {
+            return std::find(dropped.begin(), dropped.end(), voice) != dropped.end();
+        };
+        int bars = std::min(source.bars, target.bars);
+        double from = double(source.firstBar - 1) * score_.meter;
+        double to = from + double(bars) * score_.meter;
+        double offset = double(target.firstBar - source.firstBar) * score_.meter;
+        std::vector<Event> copies;
+        for (const Event& event : score_.events) {
+            if (event.beat < from - 1e-9 || event.beat >= to - 1e-9 || droppedVoice(event.voice)) continue;
+            Event copy = event;
+            copy.beat += offset;
+            for (int& pitch : copy.pitches) pitch += shift;
+            copies.push_back(copy);
+        }
+        score_.events.insert(score_.events.end(), copies.begin(), copies.end());
+        std::vector<Chord> chords;
+        for (const Chord& chord : score_.chords) {
+            if (chord.beat < from - 1e-9 || chord.beat >= to - 1e-9) continue;
+            Chord copy = chord;
+            copy.beat += offset;
+            copy.root = ((copy.root + shift) % 12 + 12) % 12;
+            if (copy.bass) copy.bass = ((*copy.bass + shift) % 12 + 12) % 12;
+            chords.push_back(copy);
+        }
+        score_.chords.insert(score_.chords.end(), chords.begin(), chords.end());
+        score_.chordPosition = to + offset;
+        for (auto& [voice, bars_of] : score_.grooves) {
+            if (droppedVoice(voice)) continue;
+            for (int bar = source.firstBar; bar < source.firstBar + bars; ++bar) {
+                auto groove = bars_of.find(bar);
+                if (groove != bars_of.end())
+                    bars_of[bar + target.firstBar - source.firstBar] = groove->second;
+            }
+        }
     }
 
     bool readDefine(const std::vector<std::string>& words) {
@@ -417,8 +551,10 @@ private:
     bool readGroove(const std::vector<std::string>& words) {
         if (words.size() < 3 || !score_.voices.count(words[1]))
             return fail("groove needs a known voice and a pattern");
-        if (score_.bars == 0) return fail("give 'bars' before the grooves");
-        int firstBar = 1, lastBar = score_.bars;
+        if (score_.bars == 0) return fail("give 'bars' or a section before the grooves");
+        // In a section, groove bars count from the section's first bar.
+        int base = score_.sections.empty() ? 0 : score_.sections.back().firstBar - 1;
+        int firstBar = 1, lastBar = score_.bars - base;
         Groove groove;
         for (size_t i = 2; i + 1 < words.size(); ++i) {
             std::string key, value;
@@ -432,7 +568,9 @@ private:
                 return fail("unknown groove setting '" + key + "'");
             }
         }
-        if (firstBar < 1 || lastBar > score_.bars || firstBar > lastBar)
+        firstBar += base;
+        lastBar += base;
+        if (firstBar <= base || lastBar > score_.bars || firstBar > lastBar)
             return fail("groove bars out of range");
         groove.pattern = words.back();
         for (char step : groove.pattern)
@@ -552,6 +690,18 @@ double metricAccent(const Score& score, double beat) {
     return 0.9;
 }
 
+// The level of the section a beat falls in, as a factor.
+double sectionGain(const Score& score, double beat) {
+    for (const Section& section : score.sections) {
+        double start = double(section.firstBar - 1) * score.meter;
+        double beats = double(section.bars) * score.meter;
+        if (beat < start - 1e-9 || beat >= start + beats - 1e-9) continue;
+        double db = section.gainDb + (section.toDb - section.gainDb) * (beat - start) / beats;
+        return std::pow(10.0, db / 20.0);
+    }
+    return 1.0;
+}
+
 void renderEvents(const Score& score, StereoBus& dry, StereoBus& send) {
     double secondsPerBeat = 60.0 / score.tempo;
     uint32_t seed = 7;
@@ -568,10 +718,21 @@ void renderEvents(const Score& score, StereoBus& dry, StereoBus& send) {
             }
             double length = voice.drum ? voice.drumLength : event.beats * secondsPerBeat * voice.gate;
             double velocity = voice.drum ? event.velocity : event.velocity * metricAccent(score, event.beat);
+            velocity *= sectionGain(score, event.beat);
             for (double frequency : frequencies) {
-                std::vector<float> samples = renderNote(tone, {frequency, length, velocity}, ++seed);
-                dry.add(samples, offset, tone.pan, 1.0);
-                if (tone.effectSend > 0.0) send.add(samples, offset, tone.pan, tone.effectSend);
+                if (voice.detuneCents <= 0.0) {
+                    std::vector<float> samples = renderNote(tone, {frequency, length, velocity}, ++seed);
+                    dry.add(samples, offset, tone.pan, 1.0);
+                    if (tone.effectSend > 0.0) send.add(samples, offset, tone.pan, tone.effectSend);
+                    continue;
+                }
+                for (int side : {-1, 1}) {
+                    double bent = frequency * std::pow(2.0, side * voice.detuneCents / 2400.0);
+                    std::vector<float> samples = renderNote(tone, {bent, length, velocity}, ++seed);
+                    double pan = tone.pan + side * kUnisonSpread;
+                    dry.add(samples, offset, pan, 0.7071);
+                    if (tone.effectSend > 0.0) send.add(samples, offset, pan, tone.effectSend * 0.7071);
+                }
             }
         }
     }
@@ -621,16 +782,16 @@ void fadeTail(StereoBus& bus, double seconds) {
     }
 }
 
-std::vector<float> interleaveAndLevel(const StereoBus& bus, double levelDb) {
+std::vector<float> interleaveAndLevel(const StereoBus& bus, double levelDb, bool loops) {
     std::vector<float> out(bus.left.size() * 2);
     for (size_t i = 0; i < bus.left.size(); ++i) {
         out[2 * i] = bus.left[i];
         out[2 * i + 1] = bus.right[i];
     }
-    Levels levels = measure(out, 2);
-    if (levels.rms > 0.0) {
-        double gain = std::pow(10.0, (kMusicLoudnessDb + levelDb) / 20.0) / levels.rms;
-        gain = std::min(gain, kMusicPeakLimit / levels.peak);
+    Loudness loudness = measureLoudness(out, 2, kSampleRate, loops);
+    if (loudness.integrated > -70.0 && loudness.truePeak > 0.0) {
+        double gain = std::pow(10.0, (kMusicLoudnessLufs + levelDb - loudness.integrated) / 20.0);
+        gain = std::min(gain, kMusicPeakLimit / loudness.truePeak);
         for (float& s : out) s = float(s * gain);
     }
     return out;
@@ -678,7 +839,8 @@ bool renderMusic(const std::string& scorePath, MusicTrack& out, std::string& err
             return false;
         }
     }
-    if (!checkScore(score, reason)) {
+    if (!reader.closeSection() || !checkScore(score, reason)) {
+        if (reason.empty()) reason = "bad score";
         error = scorePath + ": " + reason;
         return false;
     }
@@ -704,9 +866,14 @@ bool renderMusic(const std::string& scorePath, MusicTrack& out, std::string& err
         dry.right.resize(finalLength);
         fadeTail(dry, kOnceFadeSeconds);
     }
-    out.samples = interleaveAndLevel(dry, score.levelDb);
+    out.samples = interleaveAndLevel(dry, score.levelDb, score.loops);
     out.loops = score.loops;
     out.seconds = double(dry.left.size()) / kSampleRate;
+    double secondsPerBar = score.meter * 60.0 / score.tempo;
+    out.sections.clear();
+    for (const Section& section : score.sections)
+        out.sections.push_back(
+            {section.name, (section.firstBar - 1) * secondsPerBar, section.bars * secondsPerBar});
     return true;
 }
 

@@ -12,6 +12,8 @@
 //   notes lead $A | D5:2. r:4 |
 //   chords C:1 | Am:2 F:2 |
 //   groove bass bars=1-16 oct=2 1.5.8.5.
+//   section B bars=8 gain=-6 to=0   a part of the piece (instead of 'bars')
+//   section A2 bars=16 copy=A shift=2 drop=lead
 //
 // Notes are a pitch (C4, F#5, Bb3; several joined by '+'), 'r' for a rest or
 // '_' to hold the previous note, with an optional length after ':' (4 quarter,
@@ -22,6 +24,13 @@
 // (1 is the slash bass when the chord has one), 8 9 0 root, third and fifth an
 // octave up, c the whole chord, '-' holds, '.' is silence; on a drum voice x, X
 // (accent) and o (soft) strike. Later grooves for the same bars replace earlier ones.
+//
+// Sections follow one another; the piece is their bars. In a section every
+// voice, the chords and the groove bars start at its first bar. gain and to
+// are its level in dB at its start and end. copy repeats an earlier section's
+// notes, chords and grooves (shifted by semitones, without the dropped
+// voices), and more notes may be laid over it. A voice with detune=CENTS
+// sounds as two copies that far apart, spread left and right (for pads).
 #pragma once
 
 #include <string>
@@ -29,10 +38,17 @@
 
 namespace audio {
 
+struct MusicSection {
+    std::string name;
+    double startSeconds = 0.0;
+    double seconds = 0.0;
+};
+
 struct MusicTrack {
     std::vector<float> samples; // interleaved stereo
     bool loops = true;
     double seconds = 0.0;
+    std::vector<MusicSection> sections; // empty when the score has none
 };
 
 bool renderMusic(const std::string& scorePath, MusicTrack& out, std::string& error);

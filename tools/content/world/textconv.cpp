@@ -1,6 +1,12 @@
 // textconv: turns the UTF-8 script sources (content/text/*.txt) into the
-// Shift-JIS, CRLF files the game reads from text/, under the same names.
+// Shift-JIS, CRLF files the game reads from text/, under the same names;
+// with --file, one source (the default settings file) into one output.
 // Refuses lines the game would cut (over 255 bytes) and characters CP932 lacks.
+// With --translation-of JAPANESEDIR it converts a translation (text/en/):
+// plain ASCII only, and every page or shop script the Japanese folder has
+// without a translation is named in a warning (the game then shows the
+// Japanese one).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -37,19 +43,59 @@ bool isPageScript(const std::string& name) {
     return name.rfind("[MSG] ", 0) == 0 || name.rfind("[BOSS] ", 0) == 0;
 }
 
-bool convertOne(const fs::path& source, const fs::path& outDir) {
-    std::ifstream in(source, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    std::string text = all.str();
-    std::string name = source.filename().string();
+// Scripts a player reads; move scripts hold only a map and a cell.
+bool holdsText(const std::string& name) {
+    return isPageScript(name) || name.rfind("[SHOP] ", 0) == 0;
+}
 
+bool isAscii(const std::string& line) {
+    for (unsigned char c : line)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Set for a translation: its lines must be plain ASCII.
+bool asciiOnly = false;
+// For a translation: the Japanese scripts. A shop's translation holds only
+// its greeting; what the shop sells is read from the Japanese script, so the
+// two can never sell different things.
+fs::path japaneseDir;
+
+std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
     std::istringstream split(text);
     while (std::getline(split, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string readWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool isShopScript(const std::string& name) {
+    return name.rfind("[SHOP] ", 0) == 0;
+}
+
+bool convertOne(const fs::path& source, const fs::path& output) {
+    std::string name = source.filename().string();
+    std::vector<std::string> lines = splitLines(readWhole(source));
+    if (!japaneseDir.empty() && isShopScript(name)) {
+        std::vector<std::string> stock = splitLines(readWhole(japaneseDir / name));
+        if (lines.size() != 1 || stock.empty()) {
+            std::fprintf(stderr,
+                         "textconv: %s: a shop's translation is its greeting, one line, beside a "
+                         "Japanese script of the same name\n",
+                         source.c_str());
+            return false;
+        }
+        lines.insert(lines.end(), stock.begin() + 1, stock.end());
     }
     if (isPageScript(name) && lines.size() > kMaxMessageLines) {
         std::fprintf(stderr, "textconv: %s: %zu lines, a message page holds 6\n", source.c_str(),
@@ -58,6 +104,10 @@ bool convertOne(const fs::path& source, const fs::path& outDir) {
     }
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (asciiOnly && !isAscii(lines[i])) {
+            std::fprintf(stderr, "textconv: %s:%zu: a translation is plain ASCII\n", source.c_str(), i + 1);
+            return false;
+        }
         std::string sjis;
         if (!toShiftJis(lines[i], sjis)) {
             std::fprintf(stderr, "textconv: %s:%zu: not convertible to Shift-JIS\n", source.c_str(), i + 1);
@@ -71,10 +121,10 @@ bool convertOne(const fs::path& source, const fs::path& outDir) {
         out += sjis;
         out += "\r\n";
     }
-    std::ofstream file(outDir / source.filename(), std::ios::binary | std::ios::trunc);
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
     file << out;
     if (!file) {
-        std::fprintf(stderr, "textconv: cannot write %s\n", (outDir / source.filename()).c_str());
+        std::fprintf(stderr, "textconv: cannot write %s\n", output.c_str());
         return false;
     }
     return true;
@@ -82,10 +132,33 @@ bool convertOne(const fs::path& source, const fs::path& outDir) {
 
 } // namespace
 
+void warnOfMissingTranslations(const fs::path& japaneseDir, const fs::path& translationDir) {
+    std::error_code ec;
+    std::vector<std::string> missing;
+    for (const auto& entry : fs::directory_iterator(japaneseDir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".txt" && holdsText(name) && !fs::exists(translationDir / name))
+            missing.push_back(name);
+    }
+    std::sort(missing.begin(), missing.end());
+    for (const std::string& name : missing)
+        std::fprintf(stderr,
+                     "textconv: warning: %s has no translation in %s; the game shows the Japanese one\n",
+                     name.c_str(), translationDir.c_str());
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: textconv SOURCEDIR OUTDIR\n");
+    if (argc == 4 && std::string(argv[1]) == "--file") return convertOne(argv[2], argv[3]) ? 0 : 1;
+    bool translation = argc == 5 && std::string(argv[3]) == "--translation-of";
+    if (argc != 3 && !translation) {
+        std::fprintf(stderr, "usage: textconv SOURCEDIR OUTDIR [--translation-of JAPANESEDIR] | textconv "
+                             "--file SOURCE OUTPUT\n");
         return 2;
+    }
+    asciiOnly = translation;
+    if (translation) {
+        japaneseDir = argv[4];
+        warnOfMissingTranslations(japaneseDir, argv[1]);
     }
     fs::path outDir = argv[2];
     std::error_code ec;
@@ -98,7 +171,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool ok = true;
-    for (const fs::path& source : sources) ok = convertOne(source, outDir) && ok;
+    for (const fs::path& source : sources) ok = convertOne(source, outDir / source.filename()) && ok;
     // A script whose source was removed must not linger in the game folder.
     for (const auto& entry : fs::directory_iterator(outDir, ec))
         if (entry.path().extension() == ".txt" && !fs::exists(fs::path(argv[1]) / entry.path().filename()))

@@ -1,0 +1,338 @@
+// The English table: every text the code draws, by the Japanese text it
+// stands for, with the width of the place it is drawn in. Names follow
+// content/text/en/GLOSSARY.md.
+#include "frame/language.h"
+
+#include <iterator>
+
+namespace {
+
+// How wide the places texts are drawn in are, in pixels (text at x, up to
+// the inner edge of its window).
+constexpr int messagePage = 520;  // a script page, centred in the 544-wide window
+constexpr int notice = 456;       // a notice, centred in the 480-wide window
+constexpr int question = 456;     // a question, from x 96 in the 480-wide window
+constexpr int itemBox = 416;      // the item box window's lines, from x 136
+constexpr int bottomPanel = 576;  // the description lines of the home and the shop, from x 32
+constexpr int menuPanel = 528;    // the field menu's description lines, from x 80
+constexpr int caption = 576;      // the caption line at the top of the home and the shop
+constexpr int menuHeading = 160;  // the field menu's heading, up to the location
+constexpr int location = 400;     // the field menu's location, from x 212
+constexpr int titleMenu = 200;    // the title's menu, from x 224
+constexpr int startMenu = 400;    // the start menu pop-up, from x 152
+constexpr int configLabel = 184;  // a configuration row's label, up to its value
+constexpr int configWide = 392;   // a configuration row without a value
+constexpr int configValue = 200;  // a configuration row's value, from x 344
+constexpr int homeEntry = 244;    // the home's menu entries, from x 180 in their panel
+constexpr int shopList = 196;     // the shop's offer list, from x 420 in its panel
+constexpr int shopPrice = 144;    // a price with its unit, from x 464
+constexpr int answer = 200;       // the yes and no of a question
+constexpr int demoCaption = 524;  // the caption of the demo play, from x 58
+constexpr int windowTitle = 400;  // the window's title bar
+constexpr int assistMarker = 600; // the assists on, right-aligned at x 632
+constexpr int gameOverHint = 600; // centred on the screen under the game-over sign
+constexpr int pageHeading = 160;  // the options page's way back, from x 392 in the window
+
+constexpr TranslatedText table[] = {
+    // the window and the title
+    {"ぽるかね！ 体験版", "Porukane! Trial Edition", windowTitle},
+    {"設定", "Settings", titleMenu},
+    {"ゲーム終了", "Quit Game", titleMenu},
+    {"データ", "File ", titleMenu},
+    {"続きから始める", "Continue", startMenu},
+    {"最初から始める", "New Game", startMenu},
+    {"キャンセル", "Cancel", startMenu},
+    {"デモプレイ中につき主人公はランダムな動きしてますｗ",
+     "DEMO PLAY: our hero is just wandering at random. lol", demoCaption},
+
+    // the configuration screen
+    {"ウィンドウモード (再起動後適用)", "Window mode (after a restart)", configWide},
+    {"フルスクリーンモード (再起動後適用)", "Full screen mode (after a restart)", configWide},
+    {"BGMボリューム", "Volume", configLabel},
+    {"決定", "Decide", configLabel},
+    {"ジャンプ", "Jump", configLabel},
+    {"ショット", "Shot", configLabel},
+    {"ショットチェンジ", "Change Shot", configLabel},
+    {"シールド", "Shield", configLabel},
+    {"上方向ホールド", "Hold Aim Up", configLabel},
+    {"下方向ホールド", "Hold Aim Down", configLabel},
+    {"メニュー表示", "Menu", configLabel},
+    {"%sボタン", "Button %s", configValue},
+    {"設定保存", "Save Settings", configWide},
+
+    // the options page of the configuration screen
+    {"オプション", "Options", configLabel},
+    {"← 基本設定", "<- Settings", pageHeading},
+    {"言語", "Language", configLabel},
+    {"効果音ボリューム", "Effects Volume", configLabel},
+    {"アシスト (オンの間は画面に表示)", "Assists (shown on screen while on)", configWide},
+    {"受けるダメージ", "Damage Taken", configLabel},
+    {"ゲーム速度", "Game Speed", configLabel},
+    {"倒れたら入口から", "Retry at Entrance", configLabel},
+    {"なし", "None", configValue},
+    {"オン", "On", configValue},
+    {"オフ", "Off", configValue},
+    {"決定で上げる・キャンセルで下げる", "Decide raises, Cancel lowers", configWide},
+    {"敵やトゲから受けるダメージ", "Damage from enemies and spikes", configWide},
+    {"ゲーム全体の速さ", "How fast the whole game runs", configWide},
+    {"マップに入った時のライフと魔力で", "With the life and magic you entered with", configWide},
+    {"両方のページの設定を保存して閉じる", "Save both pages and close", configWide},
+
+    // the assists shown under the keys and coins while on, right-aligned
+    {"アシスト ", "Assist: ", assistMarker},
+    {"・", ", ", assistMarker},
+    {"ダメージ半分", "Half Damage", assistMarker},
+    {"ダメージなし", "No Damage", assistMarker},
+    {"速度80%", "Speed 80%", assistMarker},
+    {"速度60%", "Speed 60%", assistMarker},
+    {"入口から再開", "Retry at Entrance", assistMarker},
+
+    // game over, with the retry from the entrance on
+    {"Zキー(決定)でマップの入口からやり直し", "Z (Decide): try again from the map's entrance", gameOverHint},
+
+    // questions and notices
+    {"はい", "Yes", answer},
+    {"いいえ", "No", answer},
+    {"ここから地上に戻れます。地上に戻りますか？", "Return to the surface from here?", question},
+
+    // the home
+    {"自宅に帰ってきました。", "You are back home.", caption},
+    {"セーブする", "Save", homeEntry},
+    {"操作説明ダンジョンに入る", "Enter the Tutorial Dungeon", homeEntry},
+    {"タイトル画面に戻る", "Back to the Title", homeEntry},
+    {"家を出る", "Leave the House", homeEntry},
+    {"現在の状況を保存します。", "Saves your progress.", bottomPanel},
+    {"簡単な操作説明を行うマップに移動します。", "Goes to the map that shows you the controls.", bottomPanel},
+    {"ゲームをやめてタイトル画面に戻ります。", "Stops playing and goes back to the title screen.",
+     bottomPanel},
+    {"現在の状況をセーブしますか？", "Save your progress?", question},
+    {"操作説明ダンジョンに入りますか？", "Enter the Tutorial Dungeon?", question},
+    {"タイトル画面に戻りますか？", "Go back to the title screen?", question},
+    {"セーブ完了しました。", "Game saved.", notice},
+    {"セーブできませんでした。", "The game could not be saved.", notice},
+
+    // the shop
+    {"コイン", " coins", shopPrice},
+    {"売り切れ", "SOLD OUT", shopList},
+    {"店を出る", "Leave", shopList},
+    {"%sを購入しますか？", "Buy the %s?", question},
+    {"%sはすでに所持しています。", "You already have the %s.", notice},
+    {"鍵はこれ以上所持できません。", "You can't carry any more keys.", notice},
+    {"所持コインが足りません。", "You don't have enough coins.", notice},
+    {"%sは売り切れです。", "The %s is sold out.", notice},
+    {"%sを購入しました。", "You bought the %s.", notice},
+
+    // the field menu
+    {"ステータス", "Status", menuHeading},
+    {"現在位置：%s", "Location: %s", location},
+    {"%sを使用しますか？", "Use the %s?", question},
+    {"ライフポイントは減っていません。", "Your life is already full.", notice},
+    {"すでに地上にいます。", "You are already on the surface.", notice},
+    {"ライフポイント", "Life Points", menuPanel},
+    {"この数値が0になると主人公は倒れてしまいます。", "When this reaches 0, the hero collapses.", menuPanel},
+    {"倒れるとセーブした場所からやり直しなので注意。", "Take care: you then restart from your last save.",
+     menuPanel},
+    {"マジックポイント", "Magic Points", menuPanel},
+    {"攻撃したりすると消費します。", "Spent on attacks and other magic.", menuPanel},
+    {"常時少しずつ回復していきます。", "Recovers a little at a time, always.", menuPanel},
+    {"マジックポイント回復力 (LV", "Magic Recovery (LV", menuPanel},
+    {"このLVが高いほどマジックポイントが早く回復します。",
+     "The higher this level, the faster magic recovers.", menuPanel},
+    {"ディフェンスレベル (LV", "Defense Level (LV", menuPanel},
+    {"このLVが高いほど受けるダメージが減ります。", "The higher this level, the less damage you take.",
+     menuPanel},
+    {"スピードレベル (LV", "Speed Level (LV", menuPanel},
+    {"このLVが高いほど移動が速くなります。", "The higher this level, the faster you move.", menuPanel},
+    {"ジャンプレベル (LV", "Jump Level (LV", menuPanel},
+    {"このLVが高いほど高くジャンプできます。", "The higher this level, the higher you jump.", menuPanel},
+    {"シールドレベル (LV", "Shield Level (LV", menuPanel},
+    {"このLVが高いほどシールドの持続時間が延びます。", "The higher this level, the longer the shield lasts,",
+     menuPanel},
+    {"また、防げるショットの種類も増えます。", "and the more kinds of shot it can stop.", menuPanel},
+    {"ノーマルショット (LV", "Normal Shot (LV", menuPanel},
+    {"長所も短所もなく扱いやすい基本ショットです。",
+     "The basic shot: no strengths, no weaknesses, easy to use.", menuPanel},
+    {"どんな場面でも使っていけます。", "Good in any situation.", menuPanel},
+    {"ワイドショット (LV", "Wide Shot (LV", menuPanel},
+    {"数発のショットを同時に扇状に放ちます。", "Fires several shots at once in a fan.", menuPanel},
+    {"敵に密着して発射すると非常に強力です。", "Very strong when fired point-blank.", menuPanel},
+    {"レーザーショット (LV", "Laser Shot (LV", menuPanel},
+    {"壁も敵も貫通するショットを放ちます。", "Fires a shot that passes through walls and enemies.",
+     menuPanel},
+    {"飛距離も長く便利ですが、威力が弱めです。", "It reaches far and is handy, but it is weak.", menuPanel},
+    {"ブレイクショット (LV", "Break Shot (LV", menuPanel},
+    {"非常に強力な威力をもつショットを放ちます。", "Fires a shot of tremendous power.", menuPanel},
+    {"一部の壁やブロックを壊すことができます。", "It can break some walls and blocks.", menuPanel},
+    {"マジカルショット (LV", "Magical Shot (LV", menuPanel},
+    {"このショットで敵を倒すと敵がブロックになります。", "Enemies it defeats turn into blocks.", menuPanel},
+    {"ただしショットの能力は他のショットよりも低めです。", "But the shot itself is weaker than the others.",
+     menuPanel},
+    {"ライフポーション [消費アイテム]", "Life Potion [Consumable]", menuPanel},
+    {"使用するとライフポイントが全回復します。", "Restores your life completely when used.", menuPanel},
+    {"決定ボタンを押すと使用できます。", "Press the Decide button to use it.", menuPanel},
+    {"リターンクリスタル [消費アイテム]", "Return Crystal [Consumable]", menuPanel},
+    {"使用すると地上に戻ることができます。", "Takes you back to the surface when used.", menuPanel},
+    {"ファイアルビー [イベントアイテム]", "Fire Ruby [Key Item]", menuPanel},
+    {"アクアサファイア [イベントアイテム]", "Aqua Sapphire [Key Item]", menuPanel},
+    {"ウィンドエメラルド [イベントアイテム]", "Wind Emerald [Key Item]", menuPanel},
+    {"アースダイヤ [イベントアイテム]", "Earth Diamond [Key Item]", menuPanel},
+    {"四宝のひとつ。", "One of the Four Treasures.", menuPanel},
+    {"紅に燃ゆる炎の象徴。", "Emblem of fire, burning crimson.", menuPanel},
+    {"蒼く透き通った水の象徴。", "Emblem of water, clear and blue.", menuPanel},
+    {"翠輝く風の象徴。", "Emblem of wind, shining green.", menuPanel},
+    {"琥珀色に染まった大地の象徴。", "Emblem of earth, steeped in amber.", menuPanel},
+    {"ゴールドカード [イベントアイテム]", "Gold Card [Key Item]", menuPanel},
+    {"お得意様ご用達。", "For our most valued customers.", menuPanel},
+    {"ショットパワーアップ [イベントアイテム]", "Shot Power Up [Key Item]", menuPanel},
+    {"不思議な赤い魔方陣。", "A mysterious red magic circle.", menuPanel},
+    {"ショットレンジアップ [イベントアイテム]", "Shot Range Up [Key Item]", menuPanel},
+    {"不思議な青い魔方陣。", "A mysterious blue magic circle.", menuPanel},
+    {"ショットスピードアップ [イベントアイテム]", "Shot Speed Up [Key Item]", menuPanel},
+    {"不思議な緑の魔方陣。", "A mysterious green magic circle.", menuPanel},
+    {"デストロイパワー [イベントアイテム]", "Destroy Power [Key Item]", menuPanel},
+    {"不思議な茶色の魔方陣。", "A mysterious brown magic circle.", menuPanel},
+    {"全ショットで壊せる壁等が破壊できるようになります。", "Every shot can now break breakable walls.",
+     menuPanel},
+
+    // the areas
+    {"地上", "Surface", location},
+    {"チュートリアルダンジョン", "Tutorial Dungeon", location},
+    {"スライムダンジョン", "Slime Dungeon", location},
+    {"メインダンジョン", "Main Dungeon", location},
+    {"石の回廊", "Stone Corridor", location},
+    {"幻想空間", "Fantasy Realm", location},
+    {"地中神殿", "Underground Temple", location},
+    {"深淵の大地", "Abyssal Earth", location},
+    {"デモマップ1", "Demo Map 1", location},
+    {"デモマップ2", "Demo Map 2", location},
+    {"デモマップ3", "Demo Map 3", location},
+    {"デモマップ4", "Demo Map 4", location},
+
+    // the item box window: caption, what happened, a hint
+    {"Get : コイン 1枚", "Get : 1 Coin", itemBox},
+    {"Get : コイン 5枚", "Get : 5 Coins", itemBox},
+    {"Get : コイン 10枚", "Get : 10 Coins", itemBox},
+    {"Get : コイン 30枚", "Get : 30 Coins", itemBox},
+    {"Get : コイン 50枚", "Get : 50 Coins", itemBox},
+    {"Get : コイン 100枚", "Get : 100 Coins", itemBox},
+    {"Get : コイン 200枚", "Get : 200 Coins", itemBox},
+    {"Get : コイン 300枚", "Get : 300 Coins", itemBox},
+    {"コインが1枚増えました！", "You got 1 coin!", itemBox},
+    {"コインが5枚増えました！", "You got 5 coins!", itemBox},
+    {"コインが10枚増えました！", "You got 10 coins!", itemBox},
+    {"コインが30枚増えました！", "You got 30 coins!", itemBox},
+    {"コインが50枚増えました！", "You got 50 coins!", itemBox},
+    {"コインが100枚増えました！", "You got 100 coins!", itemBox},
+    {"コインが200枚増えました！", "You got 200 coins!", itemBox},
+    {"コインが300枚増えました！", "You got 300 coins!", itemBox},
+    {"Get : ライフアップ", "Get : Life Up", itemBox},
+    {"ライフポイントの最大値が増えました！", "Your maximum life went up!", itemBox},
+    {"Get : マジックアップ", "Get : Magic Up", itemBox},
+    {"マジックポイントの最大値が増えました！", "Your maximum magic went up!", itemBox},
+    {"Get : マジックリカバリー", "Get : Magic Recovery", itemBox},
+    {"マジック自然回復LVが上がりました！", "Magic Recovery LV went up!", itemBox},
+    {"Get : ディフェンスアップ", "Get : Defense Up", itemBox},
+    {"ディフェンスLVが上がりました！", "Defense LV went up!", itemBox},
+    {"Get : スピードアップ", "Get : Speed Up", itemBox},
+    {"スピードLVが上がりました！", "Speed LV went up!", itemBox},
+    {"Get : ジャンプアップ", "Get : Jump Up", itemBox},
+    {"ジャンプLVが上がりました！", "Jump LV went up!", itemBox},
+    {"Get : シールドリング", "Get : Shield Ring", itemBox},
+    {"シールドLVが上がりました！", "Shield LV went up!", itemBox},
+    {"シールドを覚えました！", "You learned the Shield!", itemBox},
+    {"Get : ノーマルショット", "Get : Normal Shot", itemBox},
+    {"ノーマルショットLVが上がりました！", "Normal Shot LV went up!", itemBox},
+    {"Get : ワイドショット", "Get : Wide Shot", itemBox},
+    {"ワイドショットLVが上がりました！", "Wide Shot LV went up!", itemBox},
+    {"ワイドショットを覚えました！", "You learned the Wide Shot!", itemBox},
+    {"Get : レーザーショット", "Get : Laser Shot", itemBox},
+    {"レーザーショットLVが上がりました！", "Laser Shot LV went up!", itemBox},
+    {"レーザーショットを覚えました！", "You learned the Laser Shot!", itemBox},
+    {"Get : ブレイクショット", "Get : Break Shot", itemBox},
+    {"ブレイクショットLVが上がりました！", "Break Shot LV went up!", itemBox},
+    {"ブレイクショットを覚えました！", "You learned the Break Shot!", itemBox},
+    {"Get : マジカルショット", "Get : Magical Shot", itemBox},
+    {"マジカルショットLVが上がりました！", "Magical Shot LV went up!", itemBox},
+    {"マジカルショットを覚えました！", "You learned the Magical Shot!", itemBox},
+    {"Get : ライフポーション", "Get : Life Potion", itemBox},
+    {"ライフポーションを獲得しました！", "You got a Life Potion!", itemBox},
+    {"使うと1回だけLPを回復できます。", "Use it once to restore your life.", itemBox},
+    {"Get : リターンクリスタル", "Get : Return Crystal", itemBox},
+    {"リターンクリスタルを獲得しました！", "You got a Return Crystal!", itemBox},
+    {"使うと1回だけ地上に帰還できます。", "Use it once to return to the surface.", itemBox},
+    {"Get : 鍵 × 3", "Get : Keys x 3", itemBox},
+    {"鍵を3つ獲得しました！", "You got 3 keys!", itemBox},
+    {"Get : ファイアルビー", "Get : Fire Ruby", itemBox},
+    {"Get : アクアサファイア", "Get : Aqua Sapphire", itemBox},
+    {"Get : ウィンドエメラルド", "Get : Wind Emerald", itemBox},
+    {"Get : アースダイヤ", "Get : Earth Diamond", itemBox},
+    {"四宝のひとつ、", "One of the Four Treasures:", itemBox},
+    {"ファイアルビーを取り返しました！", "You took back the Fire Ruby!", itemBox},
+    {"アクアサファイアを取り返しました！", "You took back the Aqua Sapphire!", itemBox},
+    {"ウィンドエメラルドを取り返しました！", "You took back the Wind Emerald!", itemBox},
+    {"アースダイヤを取り返しました！", "You took back the Earth Diamond!", itemBox},
+    {"Get : ゴールドカード", "Get : Gold Card", itemBox},
+    {"ゴールドカードを獲得しました！", "You got the Gold Card!", itemBox},
+    {"全てのショップで2割引で買い物できます。", "20% off everything in every shop.", itemBox},
+    {"Get : ショットパワーアップ", "Get : Shot Power Up", itemBox},
+    {"ショットパワーアップを獲得しました！", "You got Shot Power Up!", itemBox},
+    {"全ショットの威力が少し上昇します。", "All your shots get a little stronger.", itemBox},
+    {"Get : ショットレンジアップ", "Get : Shot Range Up", itemBox},
+    {"ショットレンジアップを獲得しました！", "You got Shot Range Up!", itemBox},
+    {"全ショットの飛距離が少し伸びます。", "All your shots reach a little farther.", itemBox},
+    {"Get : ショットスピードアップ", "Get : Shot Speed Up", itemBox},
+    {"ショットスピードアップを獲得しました！", "You got Shot Speed Up!", itemBox},
+    {"全ショットの連射速度が少し速くなります。", "All your shots fire a little faster.", itemBox},
+    {"Get : デストロイパワー", "Get : Destroy Power", itemBox},
+    {"デストロイパワーを獲得しました！", "You got Destroy Power!", itemBox},
+    {"全ショットで壁が壊せるようになります。", "Every shot can now break walls.", itemBox},
+
+    // the shop's names and descriptions of what it sells
+    {"ライフアップ", "Life Up", bottomPanel},
+    {"ライフポイントの最大値が少し増えます。", "Raises your maximum life a little.", bottomPanel},
+    {"マジックアップ", "Magic Up", bottomPanel},
+    {"マジックポイントの最大値が少し増えます。", "Raises your maximum magic a little.", bottomPanel},
+    {"マジックリカバリー", "Magic Recovery", bottomPanel},
+    {"マジックポイントの回復速度が上昇します。", "Your magic recovers faster.", bottomPanel},
+    {"ディフェンスアップ", "Defense Up", bottomPanel},
+    {"敵から受けるダメージが少し減少します。", "You take a little less damage from enemies.", bottomPanel},
+    {"スピードアップ", "Speed Up", bottomPanel},
+    {"プレイヤーの移動速度が少し速くなります。", "You move a little faster.", bottomPanel},
+    {"ジャンプアップ", "Jump Up", bottomPanel},
+    {"プレイヤーのジャンプ力が少し上昇します。", "You jump a little higher.", bottomPanel},
+    {"シールドリング", "Shield Ring", bottomPanel},
+    {"シールドの持続時間と効果が上昇します。", "Your shield lasts longer and stops more.", bottomPanel},
+    {"ノーマルショット", "Normal Shot", bottomPanel},
+    {"ノーマルショットの威力と飛距離が強化されます。", "The Normal Shot grows stronger and reaches farther.",
+     bottomPanel},
+    {"ワイドショット", "Wide Shot", bottomPanel},
+    {"ワイドショットの威力と飛距離が強化されます。", "The Wide Shot grows stronger and reaches farther.",
+     bottomPanel},
+    {"レーザーショット", "Laser Shot", bottomPanel},
+    {"レーザーショットの威力と飛距離が強化されます。", "The Laser Shot grows stronger and reaches farther.",
+     bottomPanel},
+    {"ブレイクショット", "Break Shot", bottomPanel},
+    {"ブレイクショットの威力と飛距離が強化されます。", "The Break Shot grows stronger and reaches farther.",
+     bottomPanel},
+    {"マジカルショット", "Magical Shot", bottomPanel},
+    {"マジカルショットの威力と飛距離が強化されます。", "The Magical Shot grows stronger and reaches farther.",
+     bottomPanel},
+    {"ライフポーション", "Life Potion", bottomPanel},
+    {"使うとプレイヤーのライフポイントが回復します。", "Restores your life when used.", bottomPanel},
+    {"一度使うと無くなる、使い捨てアイテム。", "Gone once used: a single-use item.", bottomPanel},
+    {"リターンクリスタル", "Return Crystal", bottomPanel},
+    {"使うと地上に戻ることができます。", "Takes you back to the surface when used.", bottomPanel},
+    {"鍵 × 3", "Keys x 3", bottomPanel},
+    {"アイテムボックスを開けることができる鍵3つセット。", "A set of three keys that open item boxes.",
+     bottomPanel},
+    {"ゴールドカード", "Gold Card", bottomPanel},
+    {"ショットパワーアップ", "Shot Power Up", bottomPanel},
+    {"ショットレンジアップ", "Shot Range Up", bottomPanel},
+    {"ショットスピードアップ", "Shot Speed Up", bottomPanel},
+};
+
+} // namespace
+
+std::span<const TranslatedText> englishTexts() {
+    return {table, std::size(table)};
+}
