@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iconv.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -62,6 +63,36 @@ TEST(ShippedMaps, EveryMapHasExactlyTheBinaryLayout) {
         ++count;
     }
     EXPECT_GE(count, 12);
+}
+
+// Each dungeon below the surface asks for every kind of ground somewhere:
+// one-way floors, spikes and blocks the break shot opens.
+TEST(ShippedMaps, EveryDungeonUsesOneWayFloorsSpikesAndBreakableBlocks) {
+    constexpr int oneWayFloor = 10, breakableBlock = 11, spikes = 12;
+    for (const std::string area : {"Slime_", "Main_", "Stone_", "Fantasy_", "Temple_", "Earth_"}) {
+        std::set<int> used;
+        for (const auto& entry : fs::directory_iterator(kGame / "map")) {
+            if (!entry.path().filename().string().starts_with(area)) continue;
+            CompiledMap map = readCompiled(entry.path());
+            for (int row = 0; row < 15; ++row)
+                for (int column = 0; column < map.width; ++column) used.insert(map.attribute(column, row));
+        }
+        for (int kind : {oneWayFloor, breakableBlock, spikes})
+            EXPECT_TRUE(used.count(kind)) << area << " has no cell of attribute " << kind;
+    }
+}
+
+// Witches keep their warp spots apart only from the first five enemies of
+// their map: they must be among those.
+TEST(ShippedMaps, WitchesAreAmongTheFirstFivePlacementsOfTheirMap) {
+    constexpr int witchSlots[] = {6, 7};
+    for (const auto& entry : fs::directory_iterator(kGame / "map")) {
+        if (!entry.path().filename().string().starts_with("Fantasy_")) continue;
+        CompiledMap map = readCompiled(entry.path());
+        for (size_t i = 5; i < map.enemies.size(); ++i)
+            for (int witch : witchSlots)
+                EXPECT_NE(map.enemies[i][2], witch) << entry.path().filename() << " placement " << i;
+    }
 }
 
 // PNG width and height from the header.

@@ -1,5 +1,6 @@
 // Starting the game as a player does: the command line, the base folder and
 // its data check, where saves and settings go, and a remapped keyboard.
+#include "field/reset_world.h"
 #include "frame/command_line.h"
 #include "frame/config.h"
 #include "frame/files.h"
@@ -8,6 +9,7 @@
 #include "hero/player_state.h"
 #include "kit/headless.h"
 #include "kit/system.h"
+#include "persist/save_slots.h"
 #include "support/field_harness.h"
 #include "support/map_fixture.h"
 #include "support/temp_folder.h"
@@ -428,6 +430,31 @@ TEST_F(FirstStartSound, SaveFolderWithoutSettingsStaysSilent) {
     fs::create_directories(home / "porukane" / "save");
     EXPECT_EQ(loudestTitleSample(), 0);
     EXPECT_FALSE(fs::exists(home / "porukane" / "save" / "config.ini"));
+}
+
+// The player's data folder cannot be used either: the saves beside the
+// data are still read (here continued), though nothing can be saved.
+TEST_F(SavedCopy, ReadOnlySavesAreReadWhenNoOtherFolderCanBeMade) {
+    resetWorld();
+    player.maxLife = 321;
+    static uint8_t record[saveFileBytes];
+    encodeSaveRecord(record);
+    resetWorld();
+    fs::create_directories(base / "save");
+    writeWholeFile(base / "save" / "SaveData01.sav",
+                   std::string(reinterpret_cast<char*>(record), sizeof record));
+    chmod((base / "save").c_str(), 0555);
+    writeWholeFile(temp.path() / "plain", "a file where a folder would be made");
+    home = temp.path() / "plain";
+    writeWholeFile(temp.path() / "continue.keys", "150 z\n200 z\n");
+    ProcessRun run = runHeadless("--frames 400 --input continue.keys --state", asPlayer());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"maxLife\": 321"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find((base / "save").string() +
+                           " cannot be written, nor can one be made in the player's own "
+                           "data folder"),
+              std::string::npos)
+        << run.err;
 }
 
 // ---- one game on one save folder ---------------------------------------------------

@@ -133,6 +133,12 @@ void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot) {
                      shownPath(saves).c_str(), taken.c_str(), shownPath(base + "\\save").c_str());
 }
 
+TextBuffer saveRootInUse(const TextBuffer& base, const TextBuffer& saveRoot) {
+    if (saveRoot.empty() || compare(saveRoot, base) == 0) return base;
+    TextBuffer saves = saveRoot + "\\save";
+    return kit::makeDirectory(saves.text()) ? saveRoot : base;
+}
+
 std::string saveRootNote(const TextBuffer& base, const TextBuffer& saveRoot) {
     bool installed = fileExists(base + installedCopyMarker) == 1;
     if (installed || saveFolderWritable(base)) return {};
@@ -140,7 +146,9 @@ std::string saveRootNote(const TextBuffer& base, const TextBuffer& saveRoot) {
     std::string why = kit::isFolder(saves.text()) ? shownPath(saves) + " cannot be written"
                                                   : "no save folder can be made in " + shownPath(base);
     if (compare(saveRoot, base) == 0)
-        return "porukane: " + why + " and the player's own data folder is unknown: nothing can be saved\n";
+        return "porukane: " + why +
+               ", nor can one be made in the player's own data folder: saves are read from there, but "
+               "nothing can be saved\n";
     return "porukane: " + why + ": saves and settings go to " + shownPath(saveRoot + "\\save") + "\n";
 }
 

@@ -50,6 +50,11 @@ constexpr const char* settingsFileName = "config.ini";
 // neither settings nor slots.
 void seedNewSaveFolder(const TextBuffer& base, const TextBuffer& saveRoot);
 
+// The save root the game uses: saveRoot, its save folder made when
+// missing; the base folder when that folder cannot be made elsewhere (the
+// saves beside the data are read then, though nothing can be saved).
+TextBuffer saveRootInUse(const TextBuffer& base, const TextBuffer& saveRoot);
+
 // What the player is told on stderr about where saves go when it is not the
 // save folder beside the data for a reason the player may not expect (that
 // folder cannot be written); empty otherwise.

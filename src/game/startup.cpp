@@ -169,8 +169,9 @@ int startGame(const char* baseFolder) {
     connectSceneLinks();
     game.baseFolder.assign(baseFolder != nullptr ? baseFolder : kit::currentDirectory().c_str());
     game.saveRoot = chooseSaveRoot(game.baseFolder);
-    std::fputs(saveRootNote(game.baseFolder, game.saveRoot).c_str(), stderr);
     seedNewSaveFolder(game.baseFolder, game.saveRoot);
+    game.saveRoot = saveRootInUse(game.baseFolder, game.saveRoot);
+    std::fputs(saveRootNote(game.baseFolder, game.saveRoot).c_str(), stderr);
     if (!holdSaveFolder()) return -1;
     kit::setScreenshotFolder(gamePath("\\save\\screenshots").text());
     kit::setControllerMappingFile(gamePath("\\save\\gamecontrollerdb.txt").text());

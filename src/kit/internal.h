@@ -11,9 +11,10 @@
 namespace kit::detail {
 
 // ---- files the game cannot read (unreadable_files.cpp) ----------------------
-// Names on stderr a picture or sound (what) at path that cannot be read, and
-// why; each path once per run.
-void reportUnreadable(const char* what, const std::string& path, const std::string& why);
+// Names on stderr a picture or sound (what) at path that cannot be read, why,
+// and what the game does instead; each path once per run.
+void reportUnreadable(const char* what, const std::string& path, const std::string& why,
+                      const char* consequence = "the game runs on without it");
 
 // ---- picture side (screen.cpp, window.cpp) ----------------------------------
 // Decides how the window will be shown (software = the player asked for no

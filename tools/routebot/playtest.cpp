@@ -63,6 +63,8 @@ uint64_t handsFrame(int frame, uint64_t bits) {
     return hands.held;
 }
 
+namespace {
+
 void copyText(char* to, size_t size, const std::string& text) {
     std::snprintf(to, size, "%s", text.c_str());
 }
@@ -80,8 +82,9 @@ void reapEntry() {
     int pid = waitpid(-1, &status, 0);
     for (size_t i = 0; i < playtest.running.size(); ++i) {
         if (playtest.running[i].pid != pid) continue;
-        EntryResult result;
+        EntryResult result = playtest.running[i].entry; // where it began, should it tell nothing
         if (!readAll(playtest.running[i].fd, &result, sizeof result)) {
+            result = playtest.running[i].entry;
             result.outcome = EntryResult::stuck;
             copyText(result.reason, sizeof result.reason, "the copy ended without a result");
         }
@@ -94,11 +97,12 @@ void reapEntry() {
 }
 
 // The act an entry at `frame` plays from: the first recorded step that began
-// there or later. False when the route's steps are over.
-bool recordedActAt(int frame, size_t& act) {
+// there or later, and the frame it began. False when the route's steps are over.
+bool recordedActAt(int frame, size_t& act, int& begins) {
     for (auto [begun, index] : playtest.stepFrames)
         if (begun >= frame) {
             act = index;
+            begins = begun;
             return true;
         }
     return false;
@@ -108,17 +112,24 @@ bool recordedActAt(int frame, size_t& act) {
 void startEntries(int frame) {
     std::string name = liveMapName();
     size_t act = 0;
-    if (playtest.fromRecording && !recordedActAt(frame, act)) return;
+    int begins = frame;
+    if (playtest.fromRecording && !recordedActAt(frame, act, begins)) return;
     if (name.rfind(playtest.maps, 0) != 0) return;
     for (int seed = 1; seed <= playtest.seeds; ++seed) {
         while (static_cast<int>(playtest.running.size()) >= playtest.jobs) reapEntry();
         int fds[2];
         if (pipe(fds) != 0) return;
+        EntryResult e;
+        copyText(e.map, sizeof e.map, name);
+        e.frame = frame;
+        e.seed = seed;
+        e.lifeAtEntry = e.lowestLife = player.life;
+        e.maxLife = player.maxLife;
         int pid = kit::headless::forkGame();
         if (pid != 0) {
             close(fds[1]);
             if (pid > 0)
-                playtest.running.push_back({pid, fds[0]});
+                playtest.running.push_back({pid, fds[0], e});
             else
                 close(fds[0]);
             continue;
@@ -127,18 +138,16 @@ void startEntries(int frame) {
         playtest.running.clear();
         playtest.inEntry = true;
         playtest.resultPipe = fds[1];
-        EntryResult& e = playtest.entry;
-        copyText(e.map, sizeof e.map, name);
-        e.frame = frame;
-        e.seed = seed;
-        e.lifeAtEntry = e.lowestLife = playtest.lastLife = player.life;
-        e.maxLife = player.maxLife;
+        playtest.entry = e;
+        playtest.lastLife = player.life;
         hands.on = true;
         hands.random.seed(static_cast<unsigned>(seed) * 7919u + static_cast<unsigned>(frame));
         if (playtest.fromRecording) {
+            // The route's own input plays on until that step begins (the
+            // end of a wait, as a rule), so the bot starts where it did.
             tour.at = act;
             tour.begun = false;
-            bot.from = frame - 1;
+            bot.from = begins - 1;
         }
         return;
     }
@@ -161,7 +170,21 @@ void watchEntry(int frame) {
     if (e.frames > playtest.entryLimit) endEntry(EntryResult::stuck, "the entry took too long");
 }
 
-void writeRows();
+// The rows: one an entry, tab-separated, with a head line.
+constexpr const char* rowsHead =
+    "plan\tmap\tframe\tseed\toutcome\tlife\tmax\tlost\tlowest\thits\tframes\treason";
+const char* const outcomeNames[] = {"through", "death", "stuck"};
+
+void writeRows() {
+    if (playtest.rowsFile.empty()) return;
+    std::ofstream rows(playtest.rowsFile);
+    rows << rowsHead << "\n";
+    for (const EntryResult& e : playtest.results)
+        rows << playtest.planName << "\t" << e.map << "\t" << e.frame << "\t" << e.seed << "\t"
+             << outcomeNames[e.outcome] << "\t" << e.lifeAtEntry << "\t" << e.maxLife << "\t" << e.lifeLost
+             << "\t" << e.lowestLife << "\t" << e.hits << "\t" << e.frames << "\t" << e.reason << "\n";
+    if (!rows) std::fprintf(stderr, "routebot: cannot write %s\n", playtest.rowsFile.c_str());
+}
 
 // The end of the route in the original: waits for the last entries, writes
 // what they found.
@@ -176,6 +199,15 @@ void writeRows();
     std::fflush(stdout);
     std::_Exit(0);
 }
+
+// Trims blanks at both ends.
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+} // namespace
 
 // Where the bot would stop: an entry copy ends its entry (the itinerary done
 // counts as through), the original concludes. False when no playtest runs.
@@ -207,22 +239,6 @@ void playtestFrame(int frame) {
     if (name == playtest.lastMap && !starts) return;
     playtest.lastMap = name;
     if (!playtest.fromRecording || frame > tour.itinerary.startFrame) startEntries(frame);
-}
-
-// The rows: one an entry, tab-separated, with a head line.
-constexpr const char* rowsHead =
-    "plan\tmap\tframe\tseed\toutcome\tlife\tmax\tlost\tlowest\thits\tframes\treason";
-const char* const outcomeNames[] = {"through", "death", "stuck"};
-
-void writeRows() {
-    if (playtest.rowsFile.empty()) return;
-    std::ofstream rows(playtest.rowsFile);
-    rows << rowsHead << "\n";
-    for (const EntryResult& e : playtest.results)
-        rows << playtest.planName << "\t" << e.map << "\t" << e.frame << "\t" << e.seed << "\t"
-             << outcomeNames[e.outcome] << "\t" << e.lifeAtEntry << "\t" << e.maxLife << "\t" << e.lifeLost
-             << "\t" << e.lowestLife << "\t" << e.hits << "\t" << e.frames << "\t" << e.reason << "\n";
-    if (!rows) std::fprintf(stderr, "routebot: cannot write %s\n", playtest.rowsFile.c_str());
 }
 
 // Reads rows written by writeRows (head lines skipped); false when a file cannot be read.
@@ -301,13 +317,6 @@ void printTable(const std::vector<EntryResult>& results) {
     if (!results.empty()) all.print();
 }
 
-// Trims blanks at both ends.
-std::string trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 // The route recorded from a plan, ROUTE.keys beside ROUTE.plan, if there is
 // one: the playtest replays it, and matches the step comments it holds (each
 // before the first input of its step) with the itinerary's acts, in order.
@@ -370,8 +379,8 @@ bool readRecordedRoute(const std::string& plan, std::string& error) {
             ++j;
         }
     }
-    std::fprintf(stderr, "routebot: %s: %zu of the itinerary's %zu acts found in the recorded route\n",
-                 keys.string().c_str(), playtest.stepFrames.size(), acts.size());
+    std::fprintf(stderr, "routebot: %s: %zu of its %zu step comments matched with the itinerary's steps\n",
+                 keys.string().c_str(), playtest.stepFrames.size(), after.size());
     return true;
 }
 

@@ -70,6 +70,7 @@ struct Playtest {
     struct Running {
         int pid;
         int fd;
+        EntryResult entry; // where it began
     };
     std::vector<Running> running;
     std::vector<EntryResult> results;
