@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iconv.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -62,6 +63,36 @@ TEST(ShippedMaps, EveryMapHasExactlyTheBinaryLayout) {
         ++count;
     }
     EXPECT_GE(count, 12);
+}
+
+// Each dungeon below the surface asks for every kind of ground somewhere:
+// one-way floors, spikes and blocks the break shot opens.
+TEST(ShippedMaps, EveryDungeonUsesOneWayFloorsSpikesAndBreakableBlocks) {
+    constexpr int oneWayFloor = 10, breakableBlock = 11, spikes = 12;
+    for (const std::string area : {"Slime_", "Main_", "Stone_", "Fantasy_", "Temple_", "Earth_"}) {
+        std::set<int> used;
+        for (const auto& entry : fs::directory_iterator(kGame / "map")) {
+            if (!entry.path().filename().string().starts_with(area)) continue;
+            CompiledMap map = readCompiled(entry.path());
+            for (int row = 0; row < 15; ++row)
+                for (int column = 0; column < map.width; ++column) used.insert(map.attribute(column, row));
+        }
+        for (int kind : {oneWayFloor, breakableBlock, spikes})
+            EXPECT_TRUE(used.count(kind)) << area << " has no cell of attribute " << kind;
+    }
+}
+
+// Witches keep their warp spots apart only from the first five enemies of
+// their map: they must be among those.
+TEST(ShippedMaps, WitchesAreAmongTheFirstFivePlacementsOfTheirMap) {
+    constexpr int witchSlots[] = {6, 7};
+    for (const auto& entry : fs::directory_iterator(kGame / "map")) {
+        if (!entry.path().filename().string().starts_with("Fantasy_")) continue;
+        CompiledMap map = readCompiled(entry.path());
+        for (size_t i = 5; i < map.enemies.size(); ++i)
+            for (int witch : witchSlots)
+                EXPECT_NE(map.enemies[i][2], witch) << entry.path().filename() << " placement " << i;
+    }
 }
 
 // PNG width and height from the header.
@@ -211,8 +242,8 @@ TEST(ShippedMaps, TheDragonsDefeatOpensTheDoorToItsHoard) {
 }
 
 // Earth_02's switch clears columns 598-599, rows 10-12: that stone must be the
-// way on (a drop into Earth_03 right behind it), while the closing wall at
-// column 600 stands.
+// way on (a drop into Earth_03 right under it), while the map's closing wall
+// (its last column) stands.
 TEST(ShippedMaps, TheAbyssSwitchOpensTheWayDownAndKeepsTheEndWall) {
     CompiledMap march = readCompiled(kGame / "map" / "Earth_02.map");
     ASSERT_GE(march.width, 601);
@@ -220,7 +251,8 @@ TEST(ShippedMaps, TheAbyssSwitchOpensTheWayDownAndKeepsTheEndWall) {
     EXPECT_FALSE(march.solid(march.switches[0][1], march.switches[0][2])) << "the switch sits in a wall";
     for (int column : {598, 599})
         for (int row = 10; row <= 12; ++row) EXPECT_TRUE(march.solid(column, row)) << column << ", " << row;
-    for (int row = 0; row < 15; ++row) EXPECT_TRUE(march.solid(600, row)) << "end wall, row " << row;
+    for (int row = 0; row < 15; ++row)
+        EXPECT_TRUE(march.solid(march.width - 1, row)) << "end wall, row " << row;
 
     for (int column : {598, 599})
         for (int row = 10; row <= 12; ++row) march.tiles[row * march.width + column] = 0;
@@ -236,6 +268,50 @@ TEST(ShippedMaps, TheAbyssSwitchOpensTheWayDownAndKeepsTheEndWall) {
         for (int row = 0; row < 13; ++row)
             EXPECT_FALSE(below.solid(column, row)) << "Earth_03 " << column << ", " << row;
     EXPECT_TRUE(below.solid(598, 13)) << "Earth_03 gives the falling hero a floor";
+}
+
+// The short ways through the abyss: a door in Earth_01's upper hall leads into
+// a room east of Earth_02's stone, shut off from the hole until the switch
+// has cleared the stone; a door at the foot of Earth_03's shaft leads into
+// Earth_04. Each door's script lands the hero on the door back.
+TEST(ShippedMaps, TheAbyssShortWaysAreDoorPairsAndTheFirstWaitsForTheSwitch) {
+    const int doorTop = 79;
+    struct Pair {
+        const char* from;
+        int column, row;
+        const char* to;
+    };
+    for (const Pair& p : {Pair{"Earth_01", 13, 8, "Earth_02"}, Pair{"Earth_03", 587, 11, "Earth_04"}}) {
+        SCOPED_TRACE(p.from);
+        CompiledMap here = readCompiled(kGame / "map" / (std::string(p.from) + ".map"));
+        CompiledMap there = readCompiled(kGame / "map" / (std::string(p.to) + ".map"));
+        EXPECT_EQ(here.tile(p.column, p.row), doorTop);
+        char script[64];
+        std::snprintf(script, sizeof script, "[MOVE] %s-%03d-%02d.txt", p.from, p.column, p.row);
+        MoveTarget into = readMove(kGame / "text" / script);
+        EXPECT_EQ(into.map, p.to);
+        expectStandingRoom(there, into);
+        EXPECT_EQ(there.tile(into.column, into.row), doorTop) << "the hero arrives at the door back";
+        std::snprintf(script, sizeof script, "[MOVE] %s-%03d-%02d.txt", p.to, into.column, into.row);
+        MoveTarget back = readMove(kGame / "text" / script);
+        EXPECT_EQ(back.map, p.from);
+        EXPECT_EQ(back.column, p.column);
+        EXPECT_EQ(back.row, p.row);
+    }
+
+    // The room behind the stone: walled in while the stone (columns 598-599)
+    // stands, beside the hole under it once the switch has cleared it.
+    CompiledMap march = readCompiled(kGame / "map" / "Earth_02.map");
+    MoveTarget room = readMove(kGame / "text" / "[MOVE] Earth_01-013-08.txt");
+    ASSERT_GT(room.column, 599);
+    for (int column = 600; column <= room.column; ++column) {
+        EXPECT_TRUE(march.solid(column, 9)) << "the room's roof at " << column;
+        EXPECT_TRUE(march.solid(column, 13)) << "the room's floor at " << column;
+        for (int row = 10; row <= 12; ++row) EXPECT_FALSE(march.solid(column, row)) << column << ", " << row;
+    }
+    for (int column : {598, 599})
+        for (int row = 13; row < 15; ++row)
+            EXPECT_FALSE(march.solid(column, row)) << "the hole at " << column;
 }
 
 TEST(WorldPictures, SheetsAndBackgroundsHaveTheirSizes) {

@@ -105,12 +105,23 @@ TEST_F(MapFilesTest, MusicContinuesOrRestarts) {
     EXPECT_NE(assets.bgmSound, second) << "after a silent map the music starts again";
 }
 
+// The missing music is named once on stderr, however often a map asks.
 TEST_F(MapFilesTest, MissingMusicFallsBackToTheMainTheme) {
+    testing::internal::CaptureStderr();
     enter("Main_01", withFiles("", "", "no_such_tune.mp3"));
     EXPECT_STREQ(areaMusic.text(), "BGM_Main.mp3");
     int fallback = assets.bgmSound;
     enter("Main_02", withFiles("", "", "another_missing.mp3"));
     EXPECT_EQ(assets.bgmSound, fallback) << "both fall back to the same music, which continues";
+    enter("Main_03", withFiles("", "", "tune_a.wav"));
+    enter("Main_04", withFiles("", "", "no_such_tune.mp3"));
+    EXPECT_STREQ(areaMusic.text(), "BGM_Main.mp3");
+    std::string said = testing::internal::GetCapturedStderr();
+    for (const std::string name : {"sound/no_such_tune.mp3", "sound/another_missing.mp3"}) {
+        size_t at = said.find(name);
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(name, at + 1), std::string::npos) << "named once: " << said;
+    }
 }
 
 // A picture the map names cannot be read: the map is entered all the same,

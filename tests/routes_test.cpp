@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, RouteReplay, ::testing::ValuesIn(routeNames()),
 // language, so every checkpoint of <route>.check must hold as well as the
 // translation's own. <route>.<lang>.shots names frames whose pictures must
 // match tests/golden/routes/<lang>/<name>.png ("FRAME NAME" a line, #
-// comments).
+// comments). A translation with no checkpoints of its own (full-game.en)
+// still replays the whole route in its language.
 struct TranslatedRoute {
     std::string route;
     std::string language;

@@ -25,6 +25,7 @@ using window_capture::installed;
 using window_capture::loadPicture;
 using window_capture::Picture;
 using window_capture::statusOf;
+using window_capture::xvfbRun;
 
 const std::string gameFolder = PORUKANE_GAME_DIR;
 constexpr int longestRunSeconds = 120;
@@ -75,7 +76,7 @@ protected:
         std::string quoted;
         for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         statusOf("cd '" + temp.path().string() + "' && HOME='" + temp.path().string() + "' timeout " +
-                 std::to_string(longestRunSeconds) + " xvfb-run -a -s '-screen 0 " +
+                 std::to_string(longestRunSeconds) + " " + xvfbRun() + " -s '-screen 0 " +
                  std::to_string(displayW) + "x" + std::to_string(displayH) + "x24' sh -c '" + quoted + "'");
     }
 };

@@ -24,6 +24,7 @@ using window_capture::installed;
 using window_capture::loadPicture;
 using window_capture::Picture;
 using window_capture::statusOf;
+using window_capture::xvfbRun;
 
 namespace fs = std::filesystem;
 
@@ -38,8 +39,8 @@ constexpr int longestRunSeconds = 120;
 int onDisplay(const std::string& script) {
     std::string quoted;
     for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return statusOf("cd / && timeout " + std::to_string(longestRunSeconds) +
-                    " xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '" + quoted + "'");
+    return statusOf("cd / && timeout " + std::to_string(longestRunSeconds) + " " + xvfbRun() +
+                    " -s '-screen 0 1280x1024x24' sh -c '" + quoted + "'");
 }
 
 class RealWindow : public ::testing::Test {

@@ -167,7 +167,10 @@ void loadMusic(const TextBuffer& name) {
         return;
     }
     TextBuffer file(name);
-    if (!fileExists(gamePath("\\sound\\", file))) file.assign("BGM_Main.mp3");
+    if (!fileExists(gamePath("\\sound\\", file))) {
+        kit::reportMissingFile("music", gamePath("\\sound\\", file).text(), "the main theme plays instead");
+        file.assign("BGM_Main.mp3");
+    }
     if (compare(file, areaMusic) == 0) return;
     areaMusic.assign(file);
     playMusic(musicNamed, file.text());

@@ -9,7 +9,6 @@ namespace {
 
 // How wide the places texts are drawn in are, in pixels (text at x, up to
 // the inner edge of its window).
-constexpr int messagePage = 520;  // a script page, centred in the 544-wide window
 constexpr int notice = 456;       // a notice, centred in the 480-wide window
 constexpr int question = 456;     // a question, from x 96 in the 480-wide window
 constexpr int itemBox = 416;      // the item box window's lines, from x 136
@@ -134,7 +133,7 @@ constexpr TranslatedText table[] = {
      menuPanel},
     {"マジックポイント", "Magic Points", menuPanel},
     {"攻撃したりすると消費します。", "Spent on attacks and other magic.", menuPanel},
-    {"常時少しずつ回復していきます。", "Recovers a little at a time, always.", menuPanel},
+    {"常時少しずつ回復していきます。", "Recovers little by little, all the time.", menuPanel},
     {"マジックポイント回復力 (LV", "Magic Recovery (LV", menuPanel},
     {"このLVが高いほどマジックポイントが早く回復します。",
      "The higher this level, the faster magic recovers.", menuPanel},
@@ -159,7 +158,7 @@ constexpr TranslatedText table[] = {
     {"レーザーショット (LV", "Laser Shot (LV", menuPanel},
     {"壁も敵も貫通するショットを放ちます。", "Fires a shot that passes through walls and enemies.",
      menuPanel},
-    {"飛距離も長く便利ですが、威力が弱めです。", "It reaches far and is handy, but it is weak.", menuPanel},
+    {"飛距離も長く便利ですが、威力が弱めです。", "Long reach and handy, but on the weak side.", menuPanel},
     {"ブレイクショット (LV", "Break Shot (LV", menuPanel},
     {"非常に強力な威力をもつショットを放ちます。", "Fires a shot of tremendous power.", menuPanel},
     {"一部の壁やブロックを壊すことができます。", "It can break some walls and blocks.", menuPanel},

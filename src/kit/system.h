@@ -68,6 +68,10 @@ int random(int n); // uniform 0..n inclusive; n < 0 gives 0
 // a backslash becomes '/' unless it is the trail byte of a double-byte
 // character; then Shift-JIS (CP932) is converted to UTF-8.
 std::string nativePath(const char* sjisPath);
+// Names on stderr a file the game looked for and did not find (what: "music"
+// and the like), with what it does instead; each file once per run, as the
+// kit names the pictures and sounds it cannot read.
+void reportMissingFile(const char* what, const char* sjisPath, const char* consequence);
 // Shift-JIS text as UTF-8, backslashes kept (for tools and logs); an
 // invalid byte becomes U+FFFD.
 std::string utf8FromSjis(const char* sjisText);

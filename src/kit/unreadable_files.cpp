@@ -1,5 +1,6 @@
 // Naming a picture or sound file that cannot be read, once per run.
 #include "kit/internal.h"
+#include "kit/system.h"
 
 #include <cstdio>
 #include <mutex>
@@ -21,14 +22,24 @@ std::set<std::string> named;
 
 } // namespace
 
-void reportUnreadable(const char* what, const std::string& path, const std::string& why) {
+void reportUnreadable(const char* what, const std::string& path, const std::string& why,
+                      const char* consequence) {
     {
         std::lock_guard<std::mutex> hold(namedLock);
         if (named.count(path) != 0) return;
         if (named.size() < rememberedNames) named.insert(path);
     }
-    std::fprintf(stderr, "porukane: cannot read the %s %s (%s); the game runs on without it\n", what,
-                 path.c_str(), why.c_str());
+    std::fprintf(stderr, "porukane: cannot read the %s %s (%s); %s\n", what, path.c_str(), why.c_str(),
+                 consequence);
 }
 
 } // namespace kit::detail
+
+namespace kit {
+
+void reportMissingFile(const char* what, const char* sjisPath, const char* consequence) {
+    if (what == nullptr || sjisPath == nullptr || consequence == nullptr) return;
+    detail::reportUnreadable(what, nativePath(sjisPath), "missing", consequence);
+}
+
+} // namespace kit

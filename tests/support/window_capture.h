@@ -1,11 +1,13 @@
 // Shared by the real-window tests: whether a program is installed, the exit
-// status of a shell command, and a screenshot read back as RGB pixels.
+// status of a shell command, the virtual display to run one on, and a
+// screenshot read back as RGB pixels.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +23,15 @@ inline bool installed(const char* program) {
 inline int statusOf(const std::string& command) {
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// xvfb-run with a display of its own. "-a" alone starts every search at the
+// same number, and window tests started at once by ctest -j then race for
+// it: the loser's Xvfb fails and its game finds no display. Each test
+// process starts its search elsewhere.
+inline std::string xvfbRun() {
+    constexpr int firstServer = 100, spread = 2000;
+    return "xvfb-run -a -n " + std::to_string(firstServer + int(getpid() % spread) * 4);
 }
 
 struct Picture {
