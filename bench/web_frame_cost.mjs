@@ -1,7 +1,8 @@
 // The web build's frame cost in headless Chromium: the game's own work per
-// frame (median, 99th percentile, worst) on the title and in a busy field
-// (the slime dungeon's first room, on the slime route's input), and the
-// frames that missed their 16 ms deadline. After scripts/web.sh --test:
+// frame (median, 99th percentile, worst; the game's own timed waits, such as
+// a sound it waits for, not counted) on the title and in a busy field (the
+// slime dungeon's first room, on the slime route's input), and the frames
+// whose work made them miss their 16 ms deadline. After scripts/web.sh --test:
 //
 //   node bench/web_frame_cost.mjs [build-web]
 import fs from 'node:fs';
@@ -45,7 +46,8 @@ for (const stretch of stretches) {
   const tab = await page.openPage(browser, `http://127.0.0.1:${server.address().port}/porukane.html?${query}`, problems);
   await tab.evaluate(() => {
     globalThis.porukaneCosts = [];
-    globalThis.Module.porukaneFrameCost = (frame, costMs, lateMs) => globalThis.porukaneCosts.push([frame, costMs, lateMs]);
+    globalThis.Module.porukaneFrameCost = (frame, costMs, lateMs, pausedMs) =>
+      globalThis.porukaneCosts.push([frame, costMs, lateMs - pausedMs]);
   });
   await page.waitForHold(tab, stretch.to, 300000);
   const costs = (await tab.evaluate(() => globalThis.porukaneCosts)).filter(([frame]) => frame >= stretch.from && frame <= stretch.to);

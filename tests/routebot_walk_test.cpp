@@ -366,17 +366,19 @@ TEST_F(BotWalk, PlaytestHandsThatComeLateTurnASafeJumpIntoAHit) {
     }
 }
 
-// The playtest's table from rows written before: a line a map in the order
-// first entered, and one for all. Life lost is the damage per entry in max
-// lives, the lowest life the least of any entry, hits a minute of play (a
-// frame is 16 ms: 1875 frames are half a minute).
-TEST_F(BotWalk, PlaytestTableSumsTheEntriesOfEachMap) {
+// The playtest's tables from rows written before: a line a map and a line an
+// area (the maps of one name), each in the order first entered, and one for
+// all. Life lost is the damage per entry in max lives, the lowest life the
+// least of any entry, hits a minute of play (a frame is 16 ms: 1875 frames
+// are half a minute).
+TEST_F(BotWalk, PlaytestTableSumsTheEntriesOfEachMapAndArea) {
     fs::path rows = fs::path(folder) / "rows.tsv";
     std::ofstream(rows) << "plan\tmap\tframe\tseed\toutcome\tlife\tmax\tlost\tlowest\thits\tframes\treason\n"
                            "p\tB_01\t10\t1\tdeath\t100\t100\t100\t0\t4\t1875\tthe hero was lost\n"
                            "p\tA_01\t20\t1\tthrough\t80\t200\t20\t60\t1\t3750\ton to B_01\n"
-                           "p\tB_01\t10\t2\tthrough\t100\t100\t50\t50\t2\t1875\ton to C_01\n"
-                           "p\tA_01\t20\t2\tstuck\t80\t200\t0\t80\t0\t3750\tframe limit reached\n";
+                           "p\tB_01\t10\t2\tthrough\t100\t100\t50\t50\t2\t1875\ton to B_02\n"
+                           "p\tA_01\t20\t2\tstuck\t80\t200\t0\t80\t0\t3750\tframe limit reached\n"
+                           "p\tB_02\t30\t2\tthrough\t100\t100\t0\t100\t0\t1875\ton to C_01\n";
     std::string command = "'" + botBinary + "' --table '" + rows.string() + "' > '" + folder + "/table.md'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(readWholeFile(fs::path(folder) / "table.md"),
@@ -384,7 +386,14 @@ TEST_F(BotWalk, PlaytestTableSumsTheEntriesOfEachMap) {
               "|---|---|---|---|---|---|---|---|\n"
               "| B_01 | 2 | 1 | 0 | 75 % | 0 % | 6.0 | 30.0 s |\n"
               "| A_01 | 2 | 0 | 1 | 5 % | 30 % | 0.5 | 60.0 s |\n"
-              "| all | 4 | 1 | 1 | 40 % | 0 % | 2.3 | 45.0 s |\n");
+              "| B_02 | 1 | 0 | 0 | 0 % | 100 % | 0.0 | 30.0 s |\n"
+              "| all | 5 | 1 | 1 | 32 % | 0 % | 2.0 | 42.0 s |\n"
+              "\n"
+              "| area | entries | deaths | stuck | life lost | lowest life | hits per minute | time |\n"
+              "|---|---|---|---|---|---|---|---|\n"
+              "| B | 3 | 1 | 0 | 50 % | 0 % | 4.0 | 30.0 s |\n"
+              "| A | 2 | 0 | 1 | 5 % | 30 % | 0.5 | 60.0 s |\n"
+              "| all | 5 | 1 | 1 | 32 % | 0 % | 2.0 | 42.0 s |\n");
 }
 
 } // namespace

@@ -90,6 +90,8 @@ void noteSoundStarted(const char* fileName);
 void pumpEvents();
 // True once the window was closed or the program was told to end.
 bool quitSignalled();
+// Sleeps ms inside a wait of the game's (in a page: hands the page back).
+void pause(int ms);
 
 // Headless stand-ins for the virtual clock and the scripted input.
 int64_t headlessClock();
@@ -115,6 +117,9 @@ void pageFrameWaitEnds();
 // A frame wait begins: the game's work for the frame is done; the deadline
 // is on the page's clock (milliseconds, as emscripten_get_now).
 void pageFrameWaitBegins(int64_t deadlineMs);
+// The game paused on purpose (a timed wait, a sound waited for) for ms:
+// not counted as the frame's work.
+void pagePaused(double ms);
 // A file was written whole: the page stores the save folder.
 void pageFileWritten();
 // Shows the 640x480 xRGB picture on the page's canvas (only what changed).

@@ -259,7 +259,7 @@ void waitUntilSilent(int handle) {
     }
     while (isPlaying(handle, *sound) && !detail::quitSignalled()) {
         detail::pumpEvents();
-        SDL_Delay(waitPollMs);
+        detail::pause(waitPollMs);
     }
 }
 

@@ -255,6 +255,16 @@ bool quitSignalled() {
     return systemState().quit;
 }
 
+void pause(int ms) {
+#if defined(__EMSCRIPTEN__)
+    double before = emscripten_get_now();
+    emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
+    pagePaused(emscripten_get_now() - before);
+#else
+    SDL_Delay(static_cast<Uint32>(std::max(ms, 0)));
+#endif
+}
+
 } // namespace detail
 
 int processMessages() {
@@ -282,11 +292,7 @@ void waitMs(int ms) {
         detail::pumpEvents();
         int64_t left = deadline - clockMs();
         if (left <= 0 || detail::quitSignalled()) return;
-#if defined(__EMSCRIPTEN__)
-        emscripten_sleep(static_cast<unsigned>(std::min(left, waitSliceMs)));
-#else
-        SDL_Delay(static_cast<Uint32>(std::min(left, waitSliceMs)));
-#endif
+        detail::pause(static_cast<int>(std::min(left, waitSliceMs)));
     }
 }
 

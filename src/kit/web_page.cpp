@@ -25,6 +25,7 @@ constexpr int heldSleepMs = 50;
 struct PageFrames {
     int waits = 0;
     double workStartedMs = 0;
+    double pausedMs = 0; // in the game's own waits since the frame began
 };
 
 PageFrames pageFrames;
@@ -52,8 +53,9 @@ void pageFrameWaitBegins(int64_t deadlineMs) {
     // and how late it is for its deadline (a dropped frame when above 0).
     double now = emscripten_get_now();
     if (pageFrames.waits > 0)
-        EM_ASM({ if (Module.porukaneFrameCost) Module.porukaneFrameCost($0, $1, $2); },
-               pageFrames.waits, now - pageFrames.workStartedMs, now - static_cast<double>(deadlineMs));
+        EM_ASM({ if (Module.porukaneFrameCost) Module.porukaneFrameCost($0, $1, $2, $3); },
+               pageFrames.waits, now - pageFrames.workStartedMs - pageFrames.pausedMs,
+               now - static_cast<double>(deadlineMs), pageFrames.pausedMs);
 }
 
 void pageFrameWaitEnds() {
@@ -67,6 +69,11 @@ void pageFrameWaitEnds() {
            }, shownFrame))
         emscripten_sleep(heldSleepMs);
     pageFrames.workStartedMs = emscripten_get_now();
+    pageFrames.pausedMs = 0;
+}
+
+void pagePaused(double ms) {
+    pageFrames.pausedMs += ms;
 }
 
 void pagePresent(const uint32_t* pixels, int stride) {
@@ -105,6 +112,7 @@ void pageFileWritten() {
 
 void pageFrameWaitBegins(int64_t) {}
 void pageFrameWaitEnds() {}
+void pagePaused(double) {}
 void pageFileWritten() {}
 void pagePresent(const uint32_t*, int) {}
 

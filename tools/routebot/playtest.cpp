@@ -269,9 +269,11 @@ bool readRows(const std::string& path, std::vector<EntryResult>& results) {
     return true;
 }
 
-// One line of the table: what the entries of a map (or all of them) found.
-struct MapFigures {
-    std::string map;
+namespace {
+
+// One line of a table: what the entries of a map, an area or all of them found.
+struct Figures {
+    std::string name;
     int entries = 0, deaths = 0, stuck = 0;
     double lostShare = 0; // the sum over entries of the damage taken, in max lives
     double lowestShare = 2;
@@ -289,32 +291,49 @@ struct MapFigures {
     }
     void print() const {
         double minutes = frames * frameMs / 60000.0;
-        std::printf("| %s | %d | %d | %d | %.0f %% | %.0f %% | %.1f | %.1f s |\n", map.c_str(), entries,
+        std::printf("| %s | %d | %d | %d | %.0f %% | %.0f %% | %.1f | %.1f s |\n", name.c_str(), entries,
                     deaths, stuck, 100 * lostShare / std::max(1, entries), 100 * lowestShare,
                     minutes > 0 ? hits / minutes : 0.0, frames * frameMs / 1000.0 / std::max(1, entries));
     }
 };
 
-// The table: a line a map in the order first entered, and the whole.
-void printTable(const std::vector<EntryResult>& results) {
-    std::vector<MapFigures> maps;
-    MapFigures all;
-    all.map = "all";
+// The figures of each group of entries (`groupOf` names an entry's), in the
+// order first met, and of all of them.
+template <typename GroupOf>
+void printFigures(const char* head, const std::vector<EntryResult>& results, GroupOf groupOf) {
+    std::vector<Figures> groups;
+    Figures all;
+    all.name = "all";
     for (const EntryResult& e : results) {
+        std::string group = groupOf(e);
         auto found =
-            std::find_if(maps.begin(), maps.end(), [&](const MapFigures& m) { return m.map == e.map; });
-        if (found == maps.end()) {
-            maps.push_back(MapFigures{});
-            maps.back().map = e.map;
-            found = maps.end() - 1;
+            std::find_if(groups.begin(), groups.end(), [&](const Figures& m) { return m.name == group; });
+        if (found == groups.end()) {
+            groups.push_back(Figures{});
+            groups.back().name = group;
+            found = groups.end() - 1;
         }
         found->add(e);
         all.add(e);
     }
-    std::printf("| map | entries | deaths | stuck | life lost | lowest life | hits per minute | time |\n"
-                "|---|---|---|---|---|---|---|---|\n");
-    for (const MapFigures& m : maps) m.print();
+    std::printf("| %s | entries | deaths | stuck | life lost | lowest life | hits per minute | time |\n"
+                "|---|---|---|---|---|---|---|---|\n",
+                head);
+    for (const Figures& m : groups) m.print();
     if (!results.empty()) all.print();
+}
+
+} // namespace
+
+// The tables: a line a map, then a line an area (the maps of one name
+// before their number), each in the order first entered, and the whole.
+void printTable(const std::vector<EntryResult>& results) {
+    printFigures("map", results, [](const EntryResult& e) { return std::string(e.map); });
+    std::printf("\n");
+    printFigures("area", results, [](const EntryResult& e) {
+        std::string map = e.map;
+        return map.substr(0, map.rfind('_'));
+    });
 }
 
 // The route recorded from a plan, ROUTE.keys beside ROUTE.plan, if there is
