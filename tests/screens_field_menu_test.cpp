@@ -33,6 +33,19 @@ protected:
         runPasses(2); // the fade in ends with the second frame
         ASSERT_EQ(game.scene, sceneFieldMenu);
     }
+    // The menu of a hero with some levels and items, its cursor on an item.
+    void showMenuOfAMidGameHero() {
+        player.shieldLevel = 2;
+        player.shotLevel[1] = 3;
+        player.shotLevel[3] = 5;
+        player.ownedItem[0] = player.ownedItem[2] = player.ownedItem[6] = player.ownedItem[9] = 1;
+        player.life = 100;
+        openIn("Practice_01");
+        menuCursor.x = 320;
+        menuCursor.y = 216;
+        menuCursor.index = 8;
+        runPasses(30);
+    }
 };
 
 struct MenuMove {
@@ -163,31 +176,13 @@ TEST_F(FieldMenuTest, CancelClosesTheMenu) {
 }
 
 TEST_F(FieldMenuTest, GoldenFieldMenu) {
-    player.shieldLevel = 2;
-    player.shotLevel[1] = 3;
-    player.shotLevel[3] = 5;
-    player.ownedItem[0] = player.ownedItem[2] = player.ownedItem[6] = player.ownedItem[9] = 1;
-    player.life = 100;
-    openIn("Practice_01");
-    menuCursor.x = 320;
-    menuCursor.y = 216;
-    menuCursor.index = 8;
-    runPasses(30);
+    showMenuOfAMidGameHero();
     EXPECT_EQ(screen_driver::compareWithGolden("field_menu"), "");
 }
 
 TEST_F(FieldMenuTest, GoldenFieldMenuInEnglish) {
     setLanguage(Language::english);
-    player.shieldLevel = 2;
-    player.shotLevel[1] = 3;
-    player.shotLevel[3] = 5;
-    player.ownedItem[0] = player.ownedItem[2] = player.ownedItem[6] = player.ownedItem[9] = 1;
-    player.life = 100;
-    openIn("Practice_01");
-    menuCursor.x = 320;
-    menuCursor.y = 216;
-    menuCursor.index = 8;
-    runPasses(30);
+    showMenuOfAMidGameHero();
     EXPECT_EQ(screen_driver::compareWithGolden("field_menu_en"), "");
 }
 } // namespace

@@ -37,14 +37,6 @@ protected:
         setLanguage(Language::japanese);
         ScreenTest::TearDown();
     }
-    void openConfig() {
-        enterTitle();
-        chooseMainEntry(3);
-        idle(windowFrames);
-        runQueued();
-        ASSERT_EQ(currentSlot, 4);
-        ASSERT_EQ(popup.popupPhase, popupActive);
-    }
     void turnRight() {
         hold(padRight);
         idle(2);

@@ -216,14 +216,6 @@ TEST(VolumeSteps, OneNearTheEndsFiveBetween) {
 
 class ConfigTest : public ScreenTest {
 protected:
-    void openConfig() {
-        enterTitle();
-        chooseMainEntry(3);
-        idle(windowFrames);
-        runQueued();
-        ASSERT_EQ(currentSlot, 4);
-        ASSERT_EQ(popup.popupPhase, popupActive);
-    }
     void moveDown(int rows) {
         for (int i = 0; i < rows; ++i) {
             hold(padDown);

@@ -14,6 +14,7 @@
 #include "hero/player_state.h"
 #include "persist/save_slots.h"
 #include "screens/title.h"
+#include "ui/screen_state.h"
 #include "world/world_flags.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,15 @@ protected:
         }
         press(decide());
         runQueued();
+    }
+    // The configuration pop-up open on its first page (the title's 設定).
+    void openConfig() {
+        enterTitle();
+        chooseMainEntry(3);
+        idle(windowFrames);
+        runQueued();
+        ASSERT_EQ(currentSlot, 4);
+        ASSERT_EQ(popup.popupPhase, popupActive);
     }
     // From the title's main menu, the start menu of the slot at entry, then
     // its choice after downs rows (0 continue, 1 new game), decided.
