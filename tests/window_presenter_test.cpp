@@ -50,6 +50,16 @@ bool blackBetween(const Picture& shown, int x1, int y1, int x2, int y2) {
     return true;
 }
 
+// The full screen of the display: the picture twice its size, sharp, between
+// black bars of 32 rows.
+void expectDoubledBetweenBars(const Picture& shown) {
+    ASSERT_EQ(shown.width, displayW);
+    ASSERT_EQ(shown.height, displayH);
+    EXPECT_TRUE(blackBetween(shown, 0, 0, displayW, 32)) << "top bar";
+    EXPECT_TRUE(blackBetween(shown, 0, displayH - 32, displayW, displayH)) << "bottom bar";
+    EXPECT_GT(sharpBlocks(shown, 0, 32, 1280, 960), 0.99) << "not scaled by two with sharp pixels";
+}
+
 template <typename Base> class WindowFixture : public Base {
 protected:
     TempFolder temp;
@@ -137,11 +147,7 @@ TEST_P(WindowPresenter, ScalesLetterboxesAndGoesFullScreen) {
     EXPECT_NE(backSize.find("WIDTH=800\n"), std::string::npos) << backSize;
     EXPECT_NE(backSize.find("HEIGHT=500\n"), std::string::npos) << backSize;
     Picture full = loadPicture(file("full.png"));
-    ASSERT_EQ(full.width, displayW);
-    ASSERT_EQ(full.height, displayH);
-    EXPECT_TRUE(blackBetween(full, 0, 0, displayW, 32)) << "top bar";
-    EXPECT_TRUE(blackBetween(full, 0, displayH - 32, displayW, displayH)) << "bottom bar";
-    EXPECT_GT(sharpBlocks(full, 0, 32, 1280, 960), 0.99) << "not scaled by two with sharp pixels";
+    ASSERT_NO_FATAL_FAILURE(expectDoubledBetweenBars(full));
     EXPECT_FALSE(blackBetween(full, 0, 32, displayW, 132)) << "no title below the top bar";
 }
 
@@ -210,11 +216,7 @@ TEST_P(FullScreenStart, CoversTheDisplayAndAltEnterTogglesIt) {
         << readWholeFile(temp.path() / "again.txt");
     // The title twice its size between bars of 32 rows, not a corner of it.
     Picture shown = loadPicture(file("full.png"));
-    ASSERT_EQ(shown.width, displayW);
-    ASSERT_EQ(shown.height, displayH);
-    EXPECT_TRUE(blackBetween(shown, 0, 0, displayW, 32)) << "top bar";
-    EXPECT_TRUE(blackBetween(shown, 0, displayH - 32, displayW, displayH)) << "bottom bar";
-    EXPECT_GT(sharpBlocks(shown, 0, 32, 1280, 960), 0.99) << "not scaled by two with sharp pixels";
+    ASSERT_NO_FATAL_FAILURE(expectDoubledBetweenBars(shown));
     EXPECT_FALSE(blackBetween(shown, 0, 32, 200, 132)) << "the title's top left corner is missing";
     EXPECT_FALSE(blackBetween(shown, displayW - 200, displayH - 132, displayW, displayH - 32))
         << "the title's bottom right corner is missing";
