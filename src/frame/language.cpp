@@ -16,7 +16,6 @@ namespace {
 
 Language chosenLanguage = Language::japanese;
 
-constexpr const char* optionsSection = "Options";
 constexpr const char* languageKey = "Language";
 constexpr int settingSize = 64;
 

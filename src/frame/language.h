@@ -21,6 +21,10 @@ const char* languageCode(Language language);
 // to the settings; -1 = as configured.
 extern int languageThisRun;
 
+// The section of config.ini that holds the player's options, the language
+// among them (beside the rules' own [Config]).
+inline constexpr const char* optionsSection = "Options";
+
 // Reads the Language key of the [Options] section of the settings file
 // (path: Shift-JIS) into language; false when the key is missing or holds
 // neither ja nor en (the latter is reported on stderr), language unchanged.

@@ -13,7 +13,6 @@ PlayerOptions options;
 
 namespace {
 
-constexpr const char* optionsSection = "Options";
 constexpr const char* effectsVolumeKey = "EffectsVolume";
 constexpr const char* damageKey = "Damage";
 constexpr const char* speedKey = "Speed";
